@@ -1,0 +1,3 @@
+#include "cli/options.h"
+
+FlattenOptions flatten_options;

@@ -1,0 +1,46 @@
+// The file layer: normalisation of the names users give, the search for the
+// default initialisation file, the names of nested files and small file
+// services. Every name it returns lives in a static area of the layer and is
+// overwritten by the next call of the same kind; callers that keep a name
+// copy it. The layer never prints and never exits: failure is a null
+// pointer, 0 or -1.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Every name, line and area of the layer holds at most this many characters.
+inline constexpr std::size_t filename_limit = 500;
+
+// Start hook, called once after the options are read and before any name is
+// normalised: records the home directory (on OS/2, the current drive).
+void file_services_start();
+
+// The normalised form of `name`, or null when the name is refused. `name` may
+// be the result area itself.
+const char* filename_normalise(const char* name);
+
+// Finding the default initialisation file.
+int readable_file_check(const char* name);
+const char* path_search(const char* name, const char* variable_name);
+const char* ini_filename_find(const char* name);
+const char* extension_find(const char* name);  // points into `name`, or null
+
+// Nested files of virtual folds. `output` holds at least 501 characters.
+void filename_expand(const char* text, char* output);
+const char* nested_filename_build(const char* including_name, const char* name);
+std::FILE* file_open(const char* name, const char* mode);
+
+// Other services, unused by the flattening run.
+const char* backup_filename_make(const char* name);
+std::FILE* temp_file_create(char* name_area, std::size_t area_size, const char* mode);
+int file_delete(const char* name);
+int file_rename(const char* old_name, const char* new_name);
+int file_mode_get(const char* name);
+int file_mode_set(const char* name, int mode);
+int file_readonly_check(const char* name);
+int filename_compare(const char* first, const char* second);
+char* filename_copy(const char* source, char* destination);
+#if defined(FLATTEN_TARGET_CYGWIN)
+int directory_check(const char* name);
+#endif
