@@ -1,0 +1,90 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "files/files.h"
+
+namespace {
+
+char home_area[filename_limit + 1] = ".";
+char candidate_area[filename_limit + 1];
+char default_name_area[filename_limit + 1];
+
+// Joins the parts into `area`; false when they exceed the layer's limit.
+bool area_join(char* area, std::initializer_list<std::string_view> parts) {
+  std::size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (length > filename_limit) return false;
+  char* at = area;
+  for (std::string_view part : parts) {
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
+  *at = '\0';
+  return true;
+}
+
+}  // namespace
+
+void file_services_start() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) home = ".";
+  // A home that does not fit can give no name that fits either.
+  if (!area_join(home_area, {home})) home_area[0] = '\0';
+}
+
+int readable_file_check(const char* name) {
+  struct stat status;
+  if (stat(name, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  std::FILE* stream = std::fopen(name, "r");
+  if (stream == nullptr) return 0;
+  std::fclose(stream);
+  return 1;
+}
+
+const char* path_search(const char* name, const char* variable_name) {
+  if (readable_file_check(name)) return name;
+  const char* value = std::getenv(variable_name);
+  if (value == nullptr) return nullptr;
+  // The whole list is searched, however long it is.
+  const std::string_view list(value);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(':', start);
+    if (end == std::string_view::npos) end = list.size();
+    const std::string_view directory = list.substr(start, end - start);
+    start = end + 1;
+    if (directory.empty()) continue;
+    const std::string_view separator = directory.back() == '/' ? "" : "/";
+    if (area_join(candidate_area, {directory, separator, name}) &&
+        readable_file_check(candidate_area))
+      return candidate_area;
+  }
+  return nullptr;
+}
+
+const char* ini_filename_find(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  const std::string_view base = slash != nullptr ? slash + 1 : name;
+  const std::string_view home = home_area;
+  const std::string_view separator = !home.empty() && home.back() == '/' ? "" : "/";
+  if (area_join(default_name_area, {home, separator, ".", base, "rc"}) &&
+      readable_file_check(default_name_area))
+    return default_name_area;
+
+  // A default name that does not fit is left empty, which no file answers to.
+  if (!area_join(default_name_area, {base})) {
+    default_name_area[0] = '\0';
+    return default_name_area;
+  }
+  const char* found = path_search(default_name_area, "PATH");
+  if (found != nullptr && found != default_name_area) area_join(default_name_area, {found});
+  const std::string found_name = default_name_area;
+  if (!area_join(default_name_area, {found_name, ".ini"})) default_name_area[0] = '\0';
+  return default_name_area;
+}
