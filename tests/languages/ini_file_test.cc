@@ -1,0 +1,213 @@
+#include "languages/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "language_test_support.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+TEST(StringRead, DecodesEscapesAndStopsAtTheClosingQuote) {
+  struct Case {
+    std::string text;
+    std::string content;
+    std::string rest;
+  } const cases[] = {
+      {R"("")", "", ""},
+      {R"("abc" tail)", "abc", " tail"},
+      {R"("a\"b")", "a\"b", ""},      // an escaped quote does not end the string
+      {R"("a\\b")", "a\\b", ""},      // two backslashes give one
+      {R"("\n\t")", "nt", ""},        // no escapes beyond the literal character
+      {R"(".*\\.c")", ".*\\.c", ""},  // how patterns quote a dot
+      {R"("a""b")", "a", R"("b")"},   // strings may follow one another directly
+      {R"("x;y")", "x;y", ""},
+  };
+  for (const auto& c : cases) {
+    char field[language_field_limit + 1] = "garbage";
+    const auto rest = string_read(c.text, field);
+    ASSERT_TRUE(rest.has_value()) << c.text;
+    EXPECT_EQ(std::string(field), c.content) << c.text;
+    EXPECT_EQ(std::string(*rest), c.rest) << c.text;
+  }
+}
+
+TEST(StringRead, RefusesMalformedStrings) {
+  const std::string cases[] = {
+      "",
+      "abc\"",                              // no opening quote
+      " \"abc\"",                           // white space is the caller's to skip
+      "\"abc",                              // no closing quote
+      "\"abc\\",                            // backslash at the end of the line
+      "\"abc\\\"",                          // the only quote after the start is escaped
+      "\"" + std::string(501, 'x') + "\"",  // longer than a field holds
+  };
+  for (const auto& text : cases) {
+    char field[language_field_limit + 1];
+    EXPECT_FALSE(string_read(text, field).has_value()) << text;
+  }
+}
+
+TEST(StringRead, LimitCountsDecodedCharacters) {
+  char field[language_field_limit + 1];
+  const std::string longest(500, 'y');
+  ASSERT_TRUE(string_read("\"" + longest + "\"", field).has_value());
+  EXPECT_EQ(std::string(field), longest);
+
+  // 500 escaped characters take 1000 bytes of the line but fill the field exactly.
+  std::string escaped;
+  for (int i = 0; i < 500; ++i) escaped += "\\\"";
+  ASSERT_TRUE(string_read("\"" + escaped + "\"", field).has_value());
+  EXPECT_EQ(std::string(field), std::string(500, '"'));
+  EXPECT_FALSE(string_read("\"" + escaped + "\\\"\"", field).has_value());
+}
+
+class LineParse : public LanguageTest {};
+
+TEST_F(LineParse, ReadsTheFourFields) {
+  struct Case {
+    std::string line;
+    std::string name, start, end, pattern;
+  } const cases[] = {
+      {definition("c", "/*@@", "*/", ".*\\\\.c"), "c", "/*@@", "*/", ".*\\.c"},
+      {"   \tlanguage_create\t\"a\"\"b\"\"c\"\"d\"", "a", "b", "c", "d"},
+      {"language_create   \"\" \"\"  \"\"   \"\"  trailing junk \"ignored\"", "", "", "", ""},
+      {"language_create \"q\\\"\" \"#\" \"\" \"x\"", "q\"", "#", "", "x"},
+      {"language_create\v\"a\" \"b\" \"c\" \"d\"\r", "a", "b", "c", "d"},
+  };
+  for (const auto& c : cases) {
+    language_table_clear();
+    language_line_parse(c.line);
+    ASSERT_EQ(language_table.count, 1) << c.line;
+    ASSERT_EQ(language_table.entries.size(), 1u);
+    const Language& language = *language_table.entries[0];
+    EXPECT_STREQ(language.name, c.name.c_str()) << c.line;
+    EXPECT_STREQ(language.comment_start, c.start.c_str()) << c.line;
+    EXPECT_STREQ(language.comment_end, c.end.c_str()) << c.line;
+    EXPECT_STREQ(language.pattern, c.pattern.c_str()) << c.line;
+  }
+}
+
+TEST_F(LineParse, IgnoresLinesThatAreNoDefinition) {
+  const std::string cases[] = {
+      "",
+      "   ",
+      "language_create",  // the keyword needs white space after it
+      "language_create\"a\" \"b\" \"c\" \"d\"",
+      "language_created \"a\" \"b\" \"c\" \"d\"",
+      "xlanguage_create \"a\" \"b\" \"c\" \"d\"",
+      " ; language_create is explained here",
+      "LANGUAGE_CREATE \"a\" \"b\" \"c\" \"d\"",
+      "[section]",
+  };
+  for (const auto& line : cases) language_line_parse(line);
+  EXPECT_EQ(language_table.count, 0);
+  EXPECT_TRUE(language_table.entries.empty());
+}
+
+TEST_F(LineParse, MalformedStringsEndTheRunWithTheirOwnMessage) {
+  const std::string too_long = std::string(501, 'z');
+  struct Case {
+    std::string line;
+    std::string message;
+  } const cases[] = {
+      {"language_create ", "bad language name in initalisation file"},
+      {"language_create name \"b\" \"c\" \"d\"", "bad language name in initalisation file"},
+      {"language_create \"a", "bad language name in initalisation file"},
+      {"language_create \"a\"", "bad reserved Cmt\\.Start in initalisation file"},
+      {"language_create \"a\" \"b\\", "bad reserved Cmt\\.Start in initalisation file"},
+      {"language_create \"a\" \"" + too_long + "\" \"c\" \"d\"",
+       "bad reserved Cmt\\.Start in initalisation file"},
+      {"language_create \"a\" \"b\" c", "bad reserved Cmt\\.End in initalisation file"},
+      {"language_create \"a\" \"b\" \"c\"", "bad regular expression in initalisation file"},
+      {"language_create \"a\" \"b\" \"c\" \"" + too_long + "\"",
+       "bad regular expression in initalisation file"},
+      // A NUL byte ends the line's text, and with it the string.
+      {std::string("language_create \"a\" \"b\" \"c\0\" \"d\"", 32),
+       "bad reserved Cmt\\.End in initalisation file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(language_line_parse(c.line), ExitedWithCode(1), "^flatten: " + c.message + "\n$")
+        << c.line;
+  }
+}
+
+class FileRead : public LanguageTest {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(FileRead, SkipsCommentsAndKeepsFileOrder) {
+  const std::string name = dir.file("test.ini");
+  file_write(name,
+             "; a comment line\n"
+             ";" +
+                 definition("commented", "#", "", "x") + "\n" +
+                 definition("one", "#@@", "", ".*\\\\.a") +
+                 "\n"
+                 "\n"
+                 "some other text\n" +
+                 definition("two", "//@@", "", ".*\\\\.b") + "\n" +
+                 definition("one", "--@@", "", ".*\\\\.c"));  // no final newline
+  ASSERT_EQ(language_file_read(name.c_str()), 1);
+  ASSERT_EQ(language_table.count, 3);
+  EXPECT_STREQ(language_table.entries[0]->name, "one");
+  EXPECT_STREQ(language_table.entries[0]->pattern, ".*\\.a");
+  EXPECT_STREQ(language_table.entries[1]->name, "two");
+  EXPECT_STREQ(language_table.entries[2]->name, "one");  // duplicates are kept
+  EXPECT_STREQ(language_table.entries[2]->comment_start, "--@@");
+}
+
+TEST_F(FileRead, AFileWithoutDefinitionsStillCounts) {
+  const std::string name = dir.file("empty.ini");
+  file_write(name, "");
+  EXPECT_EQ(language_file_read(name.c_str()), 1);
+  EXPECT_EQ(language_table.count, 0);
+}
+
+TEST_F(FileRead, LongLinesAreReadWhole) {
+  // 4 fields near the limit make a line of about 2000 characters; read in
+  // pieces, the later pieces would be dropped or misread.
+  const std::string a(500, 'a'), b(499, 'b'), c(498, 'c'), d(480, 'd');
+  const std::string name = dir.file("long.ini");
+  file_write(name, definition(a, b, c, d) + "\n" + definition("next", "#", "", "n") + "\n");
+  ASSERT_EQ(language_file_read(name.c_str()), 1);
+  ASSERT_EQ(language_table.count, 2);
+  EXPECT_EQ(std::string(language_table.entries[0]->name), a);
+  EXPECT_EQ(std::string(language_table.entries[0]->comment_start), b);
+  EXPECT_EQ(std::string(language_table.entries[0]->comment_end), c);
+  EXPECT_EQ(std::string(language_table.entries[0]->pattern), d);
+  EXPECT_STREQ(language_table.entries[1]->name, "next");
+}
+
+TEST_F(FileRead, TheTableGrowsBeyondAHundred) {
+  std::string text;
+  for (int i = 0; i < 250; ++i) text += definition("l" + std::to_string(i), "#", "", "x") + "\n";
+  const std::string name = dir.file("many.ini");
+  file_write(name, text);
+  ASSERT_EQ(language_file_read(name.c_str()), 1);
+  ASSERT_EQ(language_table.count, 250);
+  ASSERT_EQ(language_table.entries.size(), 250u);
+  EXPECT_STREQ(language_table.entries[100]->name, "l100");
+  EXPECT_STREQ(language_table.entries[249]->name, "l249");
+}
+
+TEST_F(FileRead, UnopenableOrUnreadableFilesAddNothing) {
+  language_line_parse(definition("kept", "#", "", "x"));
+  EXPECT_EQ(language_file_read(dir.file("missing.ini").c_str()), 0);
+  EXPECT_EQ(language_file_read(dir.path().c_str()), 0);  // a directory opens but cannot be read
+  ASSERT_EQ(language_table.count, 1);
+  EXPECT_STREQ(language_table.entries[0]->name, "kept");
+}
+
+TEST_F(FileRead, AMalformedDefinitionEndsTheRun) {
+  const std::string name = dir.file("bad.ini");
+  file_write(name, definition("a", "#", "", "x") + "\nlanguage_create \"b\" \"#\" \"\"\n");
+  EXPECT_EXIT(language_file_read(name.c_str()), ExitedWithCode(1),
+              "^flatten: bad regular expression in initalisation file\n$");
+}
+
+}  // namespace
