@@ -1,0 +1,83 @@
+// Syntax tree of a pattern and the parser that builds it. Trees are left-deep
+// for alternation and concatenation; every node but the shared empty node is
+// owned by its parent through NodePtr.
+#ifndef FLATTEN_REGEX_NODE_H
+#define FLATTEN_REGEX_NODE_H
+
+#include <cstdint>
+#include <memory>
+
+#include "regex/set.h"
+
+enum RegexNodeKind : std::uint8_t {
+  RN_EMPTY = 0,
+  RN_CHAR = 1,
+  RN_NOT_CHAR = 2,
+  RN_STRING = 3,
+  RN_SET = 4,
+  RN_WORD = 5,
+  RN_NOT_WORD = 6,
+  RN_DIGIT = 7,
+  RN_NOT_DIGIT = 8,
+  RN_SPACE = 9,
+  RN_NOT_SPACE = 10,
+  RN_ANY = 11,
+  RN_OPTIONAL = 12,
+  RN_PLUS = 13,
+  RN_STAR = 14,
+  RN_COUNTED = 15,
+  RN_ALT = 16,
+  RN_CONCAT = 17,
+  RN_GROUP = 18,
+  RN_TEXT_START = 19,
+  RN_TEXT_END = 20,
+  RN_WORD_START = 21,
+  RN_WORD_END = 22,
+  RN_NOT_BOUNDARY = 23,
+  RN_BOUNDARY = 24,
+  RN_BACKREF = 25,
+};
+
+struct RegexNode;
+
+// Frees a whole tree; passes over the shared empty node.
+struct RegexNodeDeleter {
+  void operator()(RegexNode* node) const;
+};
+using NodePtr = std::unique_ptr<RegexNode, RegexNodeDeleter>;
+
+constexpr std::uint32_t REGEX_NO_MAXIMUM = 0xFFFFFFFFu;
+// Deeper trees are refused (error 18), so that every walker's recursion
+// stays small whatever the pattern's length.
+constexpr int REGEX_MAX_DEPTH = 1000;
+
+struct RegexNode {
+  RegexNodeKind kind = RN_EMPTY;
+  unsigned char character = 0;                // RN_CHAR, RN_NOT_CHAR
+  std::unique_ptr<unsigned char[]> string;    // RN_STRING: length byte, then the characters
+  std::unique_ptr<RegexSet> set;              // RN_SET
+  int group = 0;                              // RN_BACKREF, 0 to 8
+  std::uint32_t min = 0;                      // RN_COUNTED
+  std::uint32_t max = 0;                      // RN_COUNTED, REGEX_NO_MAXIMUM for none
+  NodePtr child;                              // repetitions, RN_GROUP
+  NodePtr left;                               // RN_ALT, RN_CONCAT
+  NodePtr right;
+};
+
+// The one node of kind RN_EMPTY; shared, never freed, never changed.
+extern RegexNode regex_empty_node;
+
+// Entry point of the parser. Stops at the end of the pattern or at a ")"
+// that closes nothing, leaving *end on that token. Null with *error set on
+// failure.
+NodePtr regex_parse_alternation(const char* position, const char** end, int flags, int* error);
+
+// Tree walkers.
+NodePtr regex_node_new();
+std::uint32_t regex_node_min_length(const RegexNode* node);
+int regex_node_group_count(const RegexNode* node);
+bool regex_node_has_backref(const RegexNode* node);
+NodePtr regex_node_strip_groups(NodePtr node);
+inline void regex_node_free(NodePtr node) { node.reset(); }
+
+#endif  // FLATTEN_REGEX_NODE_H

@@ -1,0 +1,39 @@
+// Public interface of the regular-expression library: compile a pattern to an
+// automaton, match it anchored, search forwards or for the match that ends
+// last, and substitute one match. The library never prints and never exits.
+#ifndef FLATTEN_REGEX_REGEX_H
+#define FLATTEN_REGEX_REGEX_H
+
+struct Regex;
+struct RegexCapturePair {
+  int start;
+  int length;
+};
+struct RegexCaptures {
+  int count;
+  RegexCapturePair pairs[9];
+};
+
+constexpr int REGEX_LOWERCASE = 1;
+constexpr int REGEX_SHORTEST = 1;
+constexpr int REGEX_STOP_AT_ACCEPT = 2;
+constexpr int REGEX_MAX_CAPTURES = 9;
+constexpr int REGEX_MAX_GROUPS = 20;
+constexpr int REGEX_MAX_STATES = 500;
+constexpr int REGEX_MAX_EDGES = 1500;
+
+Regex* regex_compile(const char* pattern, int flags, int* error);
+void regex_free(Regex* regex);
+int regex_min_length(const Regex* regex);
+int regex_match(const Regex* regex, int flags, const char* text, int offset,
+                RegexCaptures* captures);
+int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
+                 int* match_length, RegexCaptures* captures);
+int regex_search_last(const Regex* regex, int flags, const char* text, int length,
+                      int* match_start, int* match_length, RegexCaptures* captures);
+const char* regex_error_text(int code);
+int regex_substitute(const char* text, int match_start, int match_length,
+                     const RegexCaptures* captures, const char* replacement, char* output,
+                     int max_length, int* error);
+
+#endif  // FLATTEN_REGEX_REGEX_H
