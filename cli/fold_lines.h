@@ -1,0 +1,17 @@
+// The pieces of flattened output around the text itself: indentation, the
+// colour escapes and the fold lines that announce folds.
+#pragma once
+
+#include <string_view>
+
+// Tabs for each full 8 columns beyond the first 8, then blanks: 8 columns are
+// eight blanks, 9 a tab and a blank. Nothing for 0 or less.
+void indent_write(int columns);
+
+// The escapes of fold lines and of normal text, written only with colour on.
+void colour_fold();
+void colour_normal();
+
+// One fold line: indentation, then prefix and text inside the colour
+// escapes, then a newline. Nothing at all with -l.
+void fold_line_write(int columns, std::string_view prefix, std::string_view text);
