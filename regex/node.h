@@ -53,14 +53,14 @@ constexpr int REGEX_MAX_DEPTH = 1000;
 
 struct RegexNode {
   RegexNodeKind kind = RN_EMPTY;
-  unsigned char character = 0;                // RN_CHAR, RN_NOT_CHAR
-  std::unique_ptr<unsigned char[]> string;    // RN_STRING: length byte, then the characters
-  std::unique_ptr<RegexSet> set;              // RN_SET
-  int group = 0;                              // RN_BACKREF, 0 to 8
-  std::uint32_t min = 0;                      // RN_COUNTED
-  std::uint32_t max = 0;                      // RN_COUNTED, REGEX_NO_MAXIMUM for none
-  NodePtr child;                              // repetitions, RN_GROUP
-  NodePtr left;                               // RN_ALT, RN_CONCAT
+  unsigned char character = 0;              // RN_CHAR, RN_NOT_CHAR
+  std::unique_ptr<unsigned char[]> string;  // RN_STRING: length byte, then the characters
+  std::unique_ptr<RegexSet> set;            // RN_SET
+  int group = 0;                            // RN_BACKREF, 0 to 8
+  std::uint32_t min = 0;                    // RN_COUNTED
+  std::uint32_t max = 0;                    // RN_COUNTED, REGEX_NO_MAXIMUM for none
+  NodePtr child;                            // repetitions, RN_GROUP
+  NodePtr left;                             // RN_ALT, RN_CONCAT
   NodePtr right;
 };
 
@@ -78,6 +78,8 @@ std::uint32_t regex_node_min_length(const RegexNode* node);
 int regex_node_group_count(const RegexNode* node);
 bool regex_node_has_backref(const RegexNode* node);
 NodePtr regex_node_strip_groups(NodePtr node);
-inline void regex_node_free(NodePtr node) { node.reset(); }
+inline void regex_node_free(NodePtr node) {
+  node.reset();
+}
 
 #endif  // FLATTEN_REGEX_NODE_H

@@ -39,13 +39,15 @@ enum RegexEdgeKind : std::uint8_t {
 // One pointer-sized operand; the edge's kind says which member is in use.
 union RegexOperand {
   std::uintptr_t none;
-  unsigned char character;           // RE_CHAR, RE_NOT_CHAR
-  const unsigned char* string;       // RE_STRING: length byte, then the characters
-  const RegexSet* set;               // RE_SET
-  int group;                         // RE_BACKREF
+  unsigned char character;      // RE_CHAR, RE_NOT_CHAR
+  const unsigned char* string;  // RE_STRING: length byte, then the characters
+  const RegexSet* set;          // RE_SET
+  int group;                    // RE_BACKREF
 };
 
-inline RegexOperand regex_operand_none() { return RegexOperand{0}; }
+inline RegexOperand regex_operand_none() {
+  return RegexOperand{0};
+}
 
 // Guard marks are not stored here: a run keeps them in its own context, so
 // matching never writes into a compiled program.

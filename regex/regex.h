@@ -29,8 +29,8 @@ int regex_match(const Regex* regex, int flags, const char* text, int offset,
                 RegexCaptures* captures);
 int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                  int* match_length, RegexCaptures* captures);
-int regex_search_last(const Regex* regex, int flags, const char* text, int length,
-                      int* match_start, int* match_length, RegexCaptures* captures);
+int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
+                      int* match_length, RegexCaptures* captures);
 const char* regex_error_text(int code);
 int regex_substitute(const char* text, int match_start, int match_length,
                      const RegexCaptures* captures, const char* replacement, char* output,

@@ -11,12 +11,15 @@ struct RegexSet {
 };
 
 // Bit for character c is regex_set_masks[c % 8] of byte c / 8.
-inline constexpr unsigned char regex_set_masks[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+inline constexpr unsigned char regex_set_masks[8] = {0x80, 0x40, 0x20, 0x10,
+                                                     0x08, 0x04, 0x02, 0x01};
 
 inline bool regex_set_has(const RegexSet& set, int c) {
   return (set.bits[c / 8] & regex_set_masks[c % 8]) != 0;
 }
-inline void regex_set_add(RegexSet& set, int c) { set.bits[c / 8] |= regex_set_masks[c % 8]; }
+inline void regex_set_add(RegexSet& set, int c) {
+  set.bits[c / 8] |= regex_set_masks[c % 8];
+}
 void regex_set_complement(RegexSet& set);
 
 constexpr int RB_END = 0;

@@ -29,13 +29,19 @@ constexpr int RT_WORD_START = -20;
 constexpr int RT_WORD_END = -21;
 constexpr int RT_NOT_BOUNDARY = -22;
 constexpr int RT_BOUNDARY = -23;
-constexpr int RT_STRING_BASE = -1000;    // + n, n from 2 to 254
-constexpr int RT_NOT_CHAR_BASE = 1000;   // + c, c from 0 to 255
-constexpr int RT_BACKREF_BASE = -2000;   // + g, g from 0 to 8
+constexpr int RT_STRING_BASE = -1000;   // + n, n from 2 to 254
+constexpr int RT_NOT_CHAR_BASE = 1000;  // + c, c from 0 to 255
+constexpr int RT_BACKREF_BASE = -2000;  // + g, g from 0 to 8
 
-constexpr bool regex_token_is_string(int t) { return t >= RT_STRING_BASE + 2 && t <= RT_STRING_BASE + 254; }
-constexpr bool regex_token_is_not_char(int t) { return t >= RT_NOT_CHAR_BASE && t <= RT_NOT_CHAR_BASE + 255; }
-constexpr bool regex_token_is_backref(int t) { return t >= RT_BACKREF_BASE && t <= RT_BACKREF_BASE + 8; }
+constexpr bool regex_token_is_string(int t) {
+  return t >= RT_STRING_BASE + 2 && t <= RT_STRING_BASE + 254;
+}
+constexpr bool regex_token_is_not_char(int t) {
+  return t >= RT_NOT_CHAR_BASE && t <= RT_NOT_CHAR_BASE + 255;
+}
+constexpr bool regex_token_is_backref(int t) {
+  return t >= RT_BACKREF_BASE && t <= RT_BACKREF_BASE + 8;
+}
 
 int regex_token_peek(const char* position);
 const char* regex_token_skip(const char* position);

@@ -1,0 +1,174 @@
+// The library's face: compilation (parse, count groups, construct, eliminate
+// empty edges), release, the three match operations and the error texts.
+// Compilation either gives a complete Regex or leaves nothing allocated.
+#include "regex/regex.h"
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "regex/epsilon.h"
+#include "regex/matcher.h"
+#include "regex/node.h"
+#include "regex/program.h"
+#include "regex/token.h"
+
+struct Regex {
+  NodePtr tree;  // string and set operands of the program point into it
+  std::uint32_t min_length = 0;
+  ProgramPtr program;
+  int start = 0;
+};
+
+namespace {
+
+Regex* compile(const char* pattern, int flags, int* error) {
+  auto regex = std::make_unique<Regex>();
+  const char* end = pattern;
+  regex->tree = regex_parse_alternation(pattern, &end, flags, error);
+  if (!regex->tree) return nullptr;
+  if (regex_token_peek(end) == RT_GROUP_CLOSE) {
+    *error = 7;
+    return nullptr;
+  }
+  if (regex_node_group_count(regex->tree.get()) > REGEX_MAX_GROUPS) {
+    *error = 17;
+    return nullptr;
+  }
+  regex->min_length = regex_node_min_length(regex->tree.get());
+  ProgramPtr first = program_new(error);
+  if (!first) return nullptr;
+  int start = 0;
+  int accept = 0;
+  if (!program_build(regex->tree.get(), first.get(), &start, &accept)) {
+    *error = 18;
+    return nullptr;
+  }
+  int ignored = 0;
+  regex->program = program_new(&ignored);
+  if (!regex->program ||
+      !program_epsilon_eliminate(start, accept, first.get(), regex->program.get())) {
+    *error = 18;
+    return nullptr;
+  }
+  regex->start = start;
+  return regex.release();
+}
+
+// Texts longer than an int can address have no representable match.
+bool length_of(const char* text, int offset, int* length) {
+  if (!text || offset < 0) return false;
+  const std::size_t n = std::strlen(text);
+  if (n > static_cast<std::size_t>(INT_MAX) || static_cast<std::size_t>(offset) > n) return false;
+  *length = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
+Regex* regex_compile(const char* pattern, int flags, int* error) {
+  *error = 0;
+  if (!pattern) {
+    *error = 1;  // nothing to compile; no better code exists
+    return nullptr;
+  }
+  try {
+    return compile(pattern, flags, error);
+  } catch (const std::bad_alloc&) {
+    *error = 1;
+    return nullptr;
+  }
+}
+
+void regex_free(Regex* regex) {
+  std::unique_ptr<Regex> owner(regex);
+}
+
+int regex_min_length(const Regex* regex) {
+  return static_cast<int>(regex->min_length);
+}
+
+int regex_match(const Regex* regex, int flags, const char* text, int offset,
+                RegexCaptures* captures) {
+  int length = 0;
+  if (!length_of(text, offset, &length)) return -1;
+  std::ptrdiff_t end =
+      program_run(*regex->program, flags, text, offset, length, regex->start, captures);
+  return end < 0 ? -1 : static_cast<int>(end - offset);
+}
+
+int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
+                 int* match_length, RegexCaptures* captures) {
+  int length = 0;
+  if (!length_of(text, offset, &length)) return 0;
+  // 64-bit bound: no start is tried when the minimum length exceeds the rest.
+  const long long last = static_cast<long long>(length) - regex->min_length;
+  for (long long s = offset; s <= last; ++s) {
+    std::ptrdiff_t end =
+        program_run(*regex->program, flags, text, s, length, regex->start, captures);
+    if (end >= 0) {
+      *match_start = static_cast<int>(s);
+      *match_length = static_cast<int>(end - s);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
+                      int* match_length, RegexCaptures* captures) {
+  int text_length = 0;
+  if (!length_of(text, 0, &text_length) || length < 0) return 0;
+  // No start may lie beyond the text's end, whatever length the caller gave.
+  if (length > text_length) length = text_length;
+  const long long margin = (flags & REGEX_SHORTEST) ? 0 : 1;
+  const long long last = static_cast<long long>(length) - regex->min_length;
+  long long best = -1;
+  RegexCaptures own{};
+  for (long long s = 0; s <= last; ++s) {
+    std::ptrdiff_t end = program_run(*regex->program, flags, text, s, length, regex->start, &own);
+    if (end < 0 || (best >= 0 && end < best + margin)) continue;
+    *match_start = static_cast<int>(s);
+    *match_length = static_cast<int>(end - s);
+    best = end;
+    if (captures) {
+      captures->count = own.count;
+      for (int i = 0; i < own.count; ++i) captures->pairs[i] = own.pairs[i];
+    }
+  }
+  return best >= 0 ? 1 : 0;
+}
+
+const char* regex_error_text(int code) {
+  static const char* const messages[26] = {
+      nullptr,
+      "out of memory",
+      "unfinished sub-expression",
+      "unexpected range specifier '-'",
+      "unfinished range specification",
+      "unfinished character class",
+      "unexpected ']'",
+      "unexpected ')'",
+      "unexpected '?'",
+      "unexpected '+'",
+      "unexpected '*'",
+      "unexpected '{'",
+      "unexpected '}'",
+      "bad minimum in counted repetition",
+      "bad maximum in counted repetition",
+      "unfinished counted repetition",
+      "bad counted repetition",
+      "too many sub-expressions",
+      "too complex",
+      "POSIX collating symbols not supported",
+      "POSIX equivalence classes not supported",
+      "bad POSIX character class",
+      "bad '\\' in substitution string",
+      "bad backreference in substitution string",
+      "substituted string is too long",
+      "bad EBCDIC character class range",
+  };
+  if (code < 0 || code > 25) return "unknown error";
+  return messages[code];
+}
