@@ -1,0 +1,135 @@
+#include "languages/language_guess.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "language_test_support.h"
+#include "languages/ini_file.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+class Guess : public LanguageTest {
+ protected:
+  // Patterns are given as they stand in the table, not as ini strings.
+  static void add(const std::string& name, const std::string& pattern) {
+    std::string escaped;
+    for (char c : pattern) {
+      if (c == '\\' || c == '"') escaped += '\\';
+      escaped += c;
+    }
+    language_line_parse(definition(name, "#" + name, "", escaped));
+  }
+  static std::string guessed(const char* name) { return language_guess(name).name; }
+};
+
+TEST_F(Guess, WholeNameMustMatch) {
+  add("c", ".*\\.c");
+  add("word", "word.*");   // each path stops at its first accepting state
+  add("empty", "[a-z]*");  // so this matches the empty name only
+  add("bare", "main\\.h");
+  add("top", "");
+  struct Case {
+    const char* name;
+    const char* language;
+  } const cases[] = {
+      {"main.c", "c"},     {"src/deep/main.c", "c"},  {"a.c.c", "c"},
+      {"main.cc", "top"},  // a prefix match does not count
+      {"main.c/x", "top"}, {"word", "word"},          {"wordy", "top"},
+      {"main.h", "bare"},  {"include/main.h", "top"},  // directories are part of the name
+      {"abc", "top"},      {"src\\sub\\x.c", "c"},     // backslashes are matched as slashes
+  };
+  for (const auto& c : cases) EXPECT_EQ(guessed(c.name), c.language) << c.name;
+}
+
+TEST_F(Guess, FirstMatchInTableOrderWins) {
+  add("first", ".*\\.c");
+  add("second", ".*/x\\.c");
+  add("top", "");
+  EXPECT_EQ(guessed("dir/x.c"), "first");
+  EXPECT_EQ(&language_guess("dir/x.c"), language_table.entries[0].get());
+}
+
+TEST_F(Guess, DefaultLanguageIsTheFirstOfItsName) {
+  add("top", "never");
+  add("top", "nor");
+  add("Top", "");
+  EXPECT_EQ(&language_guess("unknown"), language_table.entries[0].get());
+  flatten_options.default_language = "Top";  // compared case-sensitively
+  EXPECT_EQ(&language_guess("unknown"), language_table.entries[2].get());
+}
+
+TEST_F(Guess, BadPatternsNeverMatchAndSayNothing) {
+  add("broken", "(.*\\.c");
+  add("top", "*");
+  add("c", ".*\\.c");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(guessed("a.c"), "c");
+  EXPECT_EQ(guessed("a.c"), "c");  // and again, from kept patterns
+  flatten_options.default_language = "broken";
+  EXPECT_EQ(guessed("broken"), "broken");  // still the default by name
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(Guess, RefusedNamesGoToTheDefault) {
+  add("c", ".*\\.c");
+  add("any", ".*~a");  // would match the names below if they were tried
+  add("top", "");
+  EXPECT_EQ(guessed("bad\x7f.c"), "top");
+  EXPECT_EQ(guessed("tab\tname.c"), "top");
+  EXPECT_EQ(guessed((std::string(501, 'x') + ".c").c_str()), "top");
+}
+
+TEST_F(Guess, NormalisedNameIsMatchedAsItStands) {
+  // A home outside the bytes a user may type is taken once by the tilde
+  // expansion and must not be refused by a second normalisation.
+  const char* saved = std::getenv("HOME");
+  const std::string previous = saved ? saved : "";
+  setenv("HOME", "/home/\xe9l\xe8ve", 1);
+  add("c", "/home/.*/x\\.c");
+  add("top", "");
+  const std::string result = guessed("~/x.c");
+  if (saved) {
+    setenv("HOME", previous.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  EXPECT_EQ(result, "c");
+}
+
+TEST_F(Guess, KeptPatternsFollowTheTable) {
+  add("c", ".*\\.c");
+  add("top", "");
+  EXPECT_EQ(guessed("x.c"), "c");
+  // A new table, whose records may reuse the old addresses, must be matched
+  // with its own patterns.
+  language_table_clear();
+  add("c", ".*\\.h");
+  add("top", "");
+  EXPECT_EQ(guessed("x.c"), "top");
+  EXPECT_EQ(guessed("x.h"), "c");
+}
+
+TEST_F(Guess, MissingDefaultEndsTheRunOnlyWhenNeeded) {
+  add("c", ".*\\.c");
+  EXPECT_EQ(guessed("a.c"), "c");
+  EXPECT_EXIT(language_guess("a.txt"), ExitedWithCode(1),
+              "^flatten: cannot find default language \"top\"\n$");
+  language_table_clear();
+  flatten_options.default_language = "none";
+  EXPECT_EXIT(language_guess("a.c"), ExitedWithCode(1),
+              "^flatten: cannot find default language \"none\"\n$");
+}
+
+TEST_F(Guess, MatchTakesTheNameAsGiven) {
+  add("c", ".*/x\\.c");
+  const Language& c = *language_table.entries[0];
+  EXPECT_EQ(language_match("dir/x.c", c), 1);
+  EXPECT_EQ(language_match("dir\\x.c", c), 0);  // no normalisation here
+  EXPECT_EQ(language_match("dir/x.cc", c), 0);
+}
+
+}  // namespace
