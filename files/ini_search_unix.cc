@@ -12,6 +12,8 @@
 namespace {
 
 char home_area[filename_limit + 1] = ".";
+// False when HOME was too long to record: no rc name can fit then.
+bool home_recorded = true;
 char candidate_area[filename_limit + 1];
 char default_name_area[filename_limit + 1];
 
@@ -34,8 +36,7 @@ bool area_join(char* area, std::initializer_list<std::string_view> parts) {
 void file_services_start() {
   const char* home = std::getenv("HOME");
   if (home == nullptr) home = ".";
-  // A home that does not fit can give no name that fits either.
-  if (!area_join(home_area, {home})) home_area[0] = '\0';
+  home_recorded = area_join(home_area, {home});
 }
 
 int readable_file_check(const char* name) {
@@ -73,7 +74,7 @@ const char* ini_filename_find(const char* name) {
   const std::string_view base = slash != nullptr ? slash + 1 : name;
   const std::string_view home = home_area;
   const std::string_view separator = !home.empty() && home.back() == '/' ? "" : "/";
-  if (area_join(default_name_area, {home, separator, ".", base, "rc"}) &&
+  if (home_recorded && area_join(default_name_area, {home, separator, ".", base, "rc"}) &&
       readable_file_check(default_name_area))
     return default_name_area;
 

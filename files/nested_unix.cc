@@ -45,4 +45,6 @@ const char* nested_filename_build(const char* including_name, const char* name) 
   return joined_normalise(directory, "", name);
 }
 
-std::FILE* file_open(const char* name, const char* mode) { return std::fopen(name, mode); }
+std::FILE* file_open(const char* name, const char* mode) {
+  return std::fopen(name, mode);
+}

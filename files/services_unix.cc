@@ -52,7 +52,9 @@ std::FILE* temp_file_create(char* name_area, std::size_t area_size, const char* 
   return stream;
 }
 
-int file_delete(const char* name) { return unlink(name) == 0 ? 1 : 0; }
+int file_delete(const char* name) {
+  return unlink(name) == 0 ? 1 : 0;
+}
 
 int file_rename(const char* old_name, const char* new_name) {
   return std::rename(old_name, new_name) == 0 ? 1 : 0;
@@ -64,7 +66,9 @@ int file_mode_get(const char* name) {
   return static_cast<int>(status.st_mode);
 }
 
-int file_mode_set(const char* name, int mode) { return chmod(name, static_cast<mode_t>(mode)); }
+int file_mode_set(const char* name, int mode) {
+  return chmod(name, static_cast<mode_t>(mode));
+}
 
 int file_readonly_check(const char* name) {
   struct stat status;
@@ -79,7 +83,9 @@ int directory_check(const char* name) {
 }
 #endif
 
-int filename_compare(const char* first, const char* second) { return std::strcmp(first, second); }
+int filename_compare(const char* first, const char* second) {
+  return std::strcmp(first, second);
+}
 
 char* filename_copy(const char* source, char* destination) {
   return std::strcpy(destination, source);

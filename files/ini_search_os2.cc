@@ -1,0 +1,97 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "files/files.h"
+#include "files/os2_services.h"
+#include "files/start.h"
+
+namespace {
+
+char drive_letter = 'c';
+char candidate_area[filename_limit + 1];
+char default_name_area[filename_limit + 1];
+
+// Joins the parts into `area`; false when they exceed the layer's limit.
+bool area_join(char* area, std::initializer_list<std::string_view> parts) {
+  std::size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (length > filename_limit) return false;
+  char* at = area;
+  for (std::string_view part : parts) {
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
+  *at = '\0';
+  return true;
+}
+
+}  // namespace
+
+char drive_recorded() {
+  return drive_letter;
+}
+
+void file_services_start() {
+  const unsigned long disk = os2_disk_current_query();
+  drive_letter = disk >= 1 && disk <= 26 ? static_cast<char>('a' + disk - 1) : 'c';
+}
+
+int readable_file_check(const char* name) {
+  std::FILE* stream = std::fopen(name, "r");
+  if (stream == nullptr) return 0;
+  std::fclose(stream);
+  return 1;
+}
+
+const char* path_search(const char* name, const char* variable_name) {
+  if (readable_file_check(name)) return name;
+  const char* value = std::getenv(variable_name);
+  if (value == nullptr) return nullptr;
+  // The whole list is searched, however long it is.
+  const std::string_view list(value);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(';', start);
+    if (end == std::string_view::npos) end = list.size();
+    const std::string_view directory = list.substr(start, end - start);
+    start = end + 1;
+    if (directory.empty()) continue;
+    const std::string_view separator = directory.back() == '\\' ? "" : "\\";
+    if (area_join(candidate_area, {directory, separator, name}) &&
+        readable_file_check(candidate_area))
+      return candidate_area;
+  }
+  return nullptr;
+}
+
+const char* ini_filename_find(const char* name) {
+  const std::string_view whole(name);
+  std::string_view base = whole;
+  if (const std::size_t slash = whole.rfind('\\'); slash != std::string_view::npos)
+    base = whole.substr(slash + 1);
+  else if (whole.size() >= 2 && whole[1] == ':')
+    base = whole.substr(2);
+
+  // A default name that does not fit is left empty, which no file answers to.
+  if (!area_join(default_name_area, {base})) {
+    default_name_area[0] = '\0';
+    return default_name_area;
+  }
+  if (const char* extension = extension_find(default_name_area))
+    default_name_area[extension - default_name_area] = '\0';
+  const std::string program = default_name_area;
+  if (!area_join(default_name_area, {program, ".exe"})) {
+    default_name_area[0] = '\0';
+    return default_name_area;
+  }
+  const char* found = path_search(default_name_area, "PATH");
+  if (found != nullptr && found != default_name_area) area_join(default_name_area, {found});
+  // The name ends in ".exe" here, so the ".ini" takes its place exactly.
+  const char* extension = extension_find(default_name_area);
+  std::memcpy(default_name_area + (extension - default_name_area), ".ini", 5);
+  return default_name_area;
+}

@@ -1,0 +1,162 @@
+// Host stand-ins for the OS/2 services, on POSIX calls. On the host a hidden
+// file is one whose name begins with '.', and a system file is anything that
+// is not a regular file (a device, a pipe, a socket); wildcards match case
+// for case, as the host's file names do, and only in the last component.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/os2_services.h"
+
+namespace {
+
+// What the tests make the stand-ins report.
+char drive_letter = 'c';
+long handle_type = -1;
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  // Iterative, with one back-up point for the last '*'.
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// The regular, visible files that `argument` names, sorted; empty when none.
+std::vector<std::string> matches_find(std::string_view argument) {
+  const std::size_t cut = argument.find_last_of("/\\");
+  const std::string_view prefix =
+      cut == std::string_view::npos ? std::string_view() : argument.substr(0, cut + 1);
+  const std::string_view pattern = argument.substr(prefix.size());
+  std::vector<std::string> found;
+  if (prefix.find_first_of("*?") != std::string_view::npos) return found;
+
+  std::string directory(prefix.empty() ? std::string_view(".") : prefix);
+  std::replace(directory.begin(), directory.end(), '\\', '/');
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return found;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.front() == '.' || !wildcard_match(pattern, name)) continue;
+    const std::string path = directory + (directory.back() == '/' ? "" : "/") + std::string(name);
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    found.push_back(std::string(prefix) + std::string(name));
+  }
+  closedir(listing);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+void os2_host_drive_set(char letter) {
+  drive_letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+}
+
+void os2_host_handle_type_set(long type) {
+  handle_type = type;
+}
+
+unsigned long os2_disk_current_query() {
+  return static_cast<unsigned long>(drive_letter - 'a') + 1;
+}
+
+bool os2_handle_type_query(std::FILE* stream, unsigned long* type) {
+  struct stat status;
+  if (fstat(fileno(stream), &status) != 0) return false;
+  if (handle_type >= 0) {
+    *type = static_cast<unsigned long>(handle_type);
+  } else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+    *type = os2_handle_device;
+  } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    *type = os2_handle_pipe;
+  } else {
+    *type = os2_handle_file;
+  }
+  return true;
+}
+
+void os2_arguments_expand(int& argc, char**& argv) {
+  // The names and vectors stay for the rest of the process, as the C
+  // library's own start-up keeps them.
+  static std::deque<std::string> names;
+  static std::deque<std::vector<char*>> vectors;
+  std::vector<char*>& expanded = vectors.emplace_back();
+  for (int i = 0; i < argc; ++i) {
+    char* argument = argv[i];
+    const bool wild = i > 0 && argument[0] != '"' && std::strpbrk(argument, "*?") != nullptr;
+    std::vector<std::string> found;
+    if (wild) found = matches_find(argument);
+    if (found.empty()) {
+      expanded.push_back(argument);
+      continue;
+    }
+    for (std::string& name : found) expanded.push_back(names.emplace_back(std::move(name)).data());
+  }
+  argc = static_cast<int>(expanded.size());
+  expanded.push_back(nullptr);
+  argv = expanded.data();
+}
+
+int os2_character_lower(int c) {
+  return std::tolower(c);
+}
+
+int os2_name_compare(const char* first, const char* second) {
+  for (;; ++first, ++second) {
+    const int a = std::tolower(static_cast<unsigned char>(*first));
+    const int b = std::tolower(static_cast<unsigned char>(*second));
+    if (a != b || a == 0) return a - b;
+  }
+}
+
+bool os2_temp_name_make(char* area, std::size_t area_size) {
+  const char* directory = nullptr;
+  for (const char* variable : {"TMP", "TEMP", "TMPDIR"})
+    if ((directory = std::getenv(variable)) != nullptr && directory[0] != '\0') break;
+  if (directory == nullptr || directory[0] == '\0') directory = "/tmp";
+  const std::string_view base = directory;
+  const char* separator = base.back() == '/' || base.back() == '\\' ? "" : "/";
+  static unsigned long sequence = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string name = std::string(base) + separator + "zo" + std::to_string(getpid()) + "_" +
+                             std::to_string(sequence++);
+    struct stat status;
+    if (lstat(name.c_str(), &status) == 0) continue;
+    if (name.size() + 1 > area_size) return false;
+    std::memcpy(area, name.c_str(), name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+// The OS/2 library's isatty answers for every character device, the null
+// device included, not only for terminals.
+int os2_terminal_check(int descriptor) {
+  struct stat status;
+  return fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) ? 1 : 0;
+}

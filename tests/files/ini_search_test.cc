@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "files/files.h"
+#include "tests/files/scratch.h"
+
+namespace {
+
+// Every test runs in an empty scratch directory that is also HOME, with
+// PATH cleared unless the test sets it.
+class IniSearch : public ::testing::Test {
+ protected:
+  IniSearch() : cwd_(scratch_.path()), path_("PATH", std::nullopt), home_("HOME", scratch_.path()) {
+    file_services_start();
+  }
+  std::string directory_make(const std::string& name) {
+    std::filesystem::create_directories(scratch_ / name);
+    return scratch_ / name;
+  }
+  ScratchDirectory scratch_;
+  DirectoryChange cwd_;
+  EnvironmentSetting path_;
+  EnvironmentSetting home_;
+};
+
+TEST(ExtensionFind, Table) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> extension;
+  } cases[] = {
+      {"a.b/c", std::nullopt},
+      {"a.b/c.d", ".d"},
+      {".profile", ".profile"},
+      {"C:\\TOOLS\\FLATTEN.exe", ".exe"},
+      {"a\\b.c\\d", ".c\\d"},
+      {"", std::nullopt},
+      {"x.tar.gz", ".gz"},
+      {"dir/", std::nullopt},
+      {"end.", "."},
+  };
+  for (const Case& c : cases) {
+    const char* found = extension_find(c.name);
+    EXPECT_EQ(result_of(found), c.extension) << c.name;
+    if (found != nullptr) {
+      EXPECT_TRUE(found >= c.name && found < c.name + std::strlen(c.name)) << c.name;
+    }
+  }
+}
+
+#if !defined(FLATTEN_TARGET_OS2)
+
+TEST_F(IniSearch, ReadableFileCheckWantsARegularFile) {
+  file_write("plain");
+  directory_make("folder");
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  EXPECT_EQ(readable_file_check("plain"), 1);
+  EXPECT_EQ(readable_file_check((scratch_ / "plain").c_str()), 1);
+  EXPECT_EQ(readable_file_check("folder"), 0);
+  EXPECT_EQ(readable_file_check("pipe"), 0);
+  EXPECT_EQ(readable_file_check("missing"), 0);
+  EXPECT_EQ(readable_file_check(""), 0);
+}
+
+TEST_F(IniSearch, RcFileInTheRecordedHome) {
+  file_write(scratch_ / ".flattenrc");
+  file_write(scratch_ / ".zorc");
+  EXPECT_EQ(result_of(ini_filename_find("/usr/local/bin/flatten")), scratch_ / ".flattenrc");
+  EXPECT_EQ(result_of(ini_filename_find("zo")), scratch_ / ".zorc");
+  {
+    EnvironmentSetting slash("HOME", scratch_.path() + "/");
+    file_services_start();
+    EXPECT_EQ(result_of(ini_filename_find("flatten")), scratch_ / ".flattenrc");
+  }
+  // HOME unset is recorded as "."; a later change of HOME is not seen.
+  EnvironmentSetting unset("HOME", std::nullopt);
+  file_services_start();
+  EXPECT_EQ(result_of(ini_filename_find("bin/flatten")), "./.flattenrc");
+  EnvironmentSetting elsewhere("HOME", "/nonexistent");
+  EXPECT_EQ(result_of(ini_filename_find("bin/flatten")), "./.flattenrc");
+}
+
+TEST_F(IniSearch, RcFileMustBeARegularFile) {
+  directory_make(".flattenrc");
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), "flatten.ini");
+}
+
+TEST_F(IniSearch, ProgramFileBesideTheIni) {
+  const std::string usr_bin = directory_make("usr/bin");
+  const std::string local_bin = directory_make("usr/local/bin");
+  file_write(local_bin + "/flatten");
+  {
+    EnvironmentSetting path("PATH", usr_bin + ":" + local_bin);
+    EXPECT_EQ(result_of(ini_filename_find("/usr/local/bin/flatten")), local_bin + "/flatten.ini");
+    // The current directory comes first.
+    file_write("flatten");
+    EXPECT_EQ(result_of(ini_filename_find("/usr/local/bin/flatten")), "flatten.ini");
+  }
+  // PATH unset: only the current directory, and the bare name when nothing is there.
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), "flatten.ini");
+  std::filesystem::remove("flatten");
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), "flatten.ini");
+  EXPECT_EQ(result_of(ini_filename_find("zo")), "zo.ini");
+}
+
+TEST_F(IniSearch, PathEntries) {
+  const std::string trailing = directory_make("opt/bin");
+  file_write(trailing + "/flatten");
+  directory_make("rel/flatten");  // a directory of that name is no match
+  const std::string later = directory_make("later");
+  file_write(later + "/flatten");
+  struct Case {
+    std::string path;
+    std::optional<std::string> found;
+  } cases[] = {
+      {trailing + "/", trailing + "/flatten"},
+      {"::" + trailing + ":", trailing + "/flatten"},
+      {"rel:" + later, later + "/flatten"},
+      {"rel", std::nullopt},
+      {"opt/bin", "opt/bin/flatten"},
+      {"", std::nullopt},
+      {":::", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EnvironmentSetting path("PATH", c.path);
+    EXPECT_EQ(result_of(path_search("flatten", "PATH")), c.found) << "PATH " << c.path;
+  }
+  EnvironmentSetting path("PATH", trailing + "/");
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), trailing + "/flatten.ini");
+}
+
+TEST_F(IniSearch, PathSearchReturnsTheCallersNameWhenItIsReadable) {
+  file_write("here");
+  const char* name = "here";
+  EnvironmentSetting path("PATH", scratch_.path());
+  EXPECT_EQ(path_search(name, "PATH"), name);
+  EXPECT_EQ(path_search("here", "NO_SUCH_VARIABLE_9"), std::string_view("here"));
+  EXPECT_EQ(path_search("absent", "NO_SUCH_VARIABLE_9"), nullptr);
+}
+
+TEST_F(IniSearch, WholePathIsSearched) {
+  const std::string bin = directory_make("bin");
+  file_write(bin + "/flatten");
+  std::string path;
+  while (path.size() < 5000)
+    path += "/nonexistent/directory/number/" + std::to_string(path.size()) + ":";
+  EnvironmentSetting setting("PATH", path + bin);
+  EXPECT_EQ(result_of(path_search("flatten", "PATH")), bin + "/flatten");
+}
+
+TEST_F(IniSearch, NamesOverTheLimitDoNotCount) {
+  // A directory whose candidate would exceed 500 characters is passed over.
+  std::string deep = "d";
+  while (deep.size() < 500) deep += "/" + std::string(99, 'd');
+  const std::string deep_directory = directory_make(deep);
+  file_write(deep_directory + "/flatten");
+  const std::string near = directory_make("near");
+  file_write(near + "/flatten");
+  EnvironmentSetting path("PATH", deep_directory + ":" + near);
+  EXPECT_EQ(result_of(path_search("flatten", "PATH")), near + "/flatten");
+
+  // An rc name over the limit is not tried, and a default name over the
+  // limit is left empty rather than cut.
+  EnvironmentSetting home("HOME", deep_directory);
+  file_write(deep_directory + "/.flattenrc");
+  file_services_start();
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), near + "/flatten.ini");
+  const std::string long_base(497, 'b');
+  EXPECT_EQ(result_of(ini_filename_find(long_base.c_str())), "");
+  EXPECT_EQ(result_of(ini_filename_find(std::string(496, 'b').c_str())),
+            std::string(496, 'b') + ".ini");
+}
+
+#else
+
+// On the host the OS/2 names are plain file names: "C:\TOOLS\FLATTEN.exe" is
+// one file of that name in the current directory, which is exactly what the
+// OS/2 rules build.
+TEST_F(IniSearch, Os2ReadableFileCheckOpensOnly) {
+  file_write("plain");
+  EXPECT_EQ(readable_file_check("plain"), 1);
+  EXPECT_EQ(readable_file_check("missing"), 0);
+}
+
+TEST_F(IniSearch, Os2ProgramFileBesideTheIni) {
+  file_write(scratch_ / ".flattenrc");  // no home file in this build
+  file_write("C:\\TOOLS\\FLATTEN.exe");
+  {
+    EnvironmentSetting path("PATH", "C:\\OS2;C:\\TOOLS");
+    EXPECT_EQ(result_of(ini_filename_find("C:\\TOOLS\\FLATTEN.EXE")), "C:\\TOOLS\\FLATTEN.ini");
+    EXPECT_EQ(result_of(ini_filename_find("C:FLATTEN.EXE")), "C:\\TOOLS\\FLATTEN.ini");
+    EXPECT_EQ(result_of(ini_filename_find("FLATTEN")), "C:\\TOOLS\\FLATTEN.ini");
+    EXPECT_EQ(result_of(ini_filename_find("C:\\OTHER\\ZO.EXE")), "ZO.ini");
+    file_write("FLATTEN.exe");
+    EXPECT_EQ(result_of(ini_filename_find("C:\\TOOLS\\FLATTEN.EXE")), "FLATTEN.ini");
+  }
+  file_write("flatten.exe");
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), "flatten.ini");
+  EXPECT_EQ(result_of(ini_filename_find("nothing.com")), "nothing.ini");
+  EXPECT_EQ(result_of(ini_filename_find("x/y.z\\base.exe")), "base.ini");
+}
+
+TEST_F(IniSearch, Os2PathEntries) {
+  directory_make("c:/tools");
+  file_write("c:/tools/\\flatten.exe");
+  file_write("C:\\BIN\\flatten.exe");
+  struct Case {
+    std::string path;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"c:/tools/", "c:/tools/\\flatten.exe"},
+      {";;C:\\BIN\\;", "C:\\BIN\\flatten.exe"},
+      {"C:\\NONE;C:\\BIN", "C:\\BIN\\flatten.exe"},
+      {"C:\\NONE:C:\\BIN", std::nullopt},  // ':' does not separate here
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EnvironmentSetting path("PATH", c.path);
+    EXPECT_EQ(result_of(path_search("flatten.exe", "PATH")), c.found) << "PATH " << c.path;
+  }
+  EnvironmentSetting path("PATH", "c:/tools/");
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), "c:/tools/\\flatten.ini");
+}
+
+TEST_F(IniSearch, Os2WholePathIsSearched) {
+  file_write("C:\\LAST\\flatten.exe");
+  std::string path;
+  while (path.size() < 3000) path += "C:\\NOWHERE\\" + std::to_string(path.size()) + ";";
+  EnvironmentSetting setting("PATH", path + "C:\\LAST");
+  EXPECT_EQ(result_of(path_search("flatten.exe", "PATH")), "C:\\LAST\\flatten.exe");
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/files.h"
+#include "tests/files/scratch.h"
+#if defined(FLATTEN_TARGET_OS2)
+#include "files/os2_services.h"
+#endif
+
+namespace {
+
+struct Case {
+  std::string including;
+  std::string name;
+  std::optional<std::string> result;
+};
+
+void cases_check(const std::vector<Case>& cases) {
+  for (const Case& c : cases)
+    EXPECT_EQ(result_of(nested_filename_build(c.including.c_str(), c.name.c_str())), c.result)
+        << "including " << c.including << ", name " << c.name;
+}
+
+const std::string directory_400 = "/" + std::string(398, 'd') + "/";
+
+#if !defined(FLATTEN_TARGET_OS2)
+
+TEST(NestedFilenameBuild, UnixTable) {
+  EnvironmentSetting home("HOME", "/home/ann");
+  cases_check({
+      {"/home/ann/src/main.c", "inc/defs.h", "/home/ann/src/inc/defs.h"},
+      {"main.c", "defs.h", "defs.h"},
+      {"", "defs.h", "defs.h"},
+      {"", "a\\b", "a/b"},
+      {"/a/b/c.c", "/x/y.h", "/x/y.h"},
+      {"/a/b/c.c", "~/y.h", "/home/ann/y.h"},
+      {"/a/b/c.c", "\\abs\\y.h", "/abs/y.h"},
+      {"/a/b/c.c", "..\\y.h", "/a/b/../y.h"},
+      {"/a/b/c.c", "", ""},
+      {"/c.c", "dev/null", std::nullopt},
+      {"/a/b/c.c", "x\ty", std::nullopt},
+      {"/a/b/", "y.h", "/a/b/y.h"},
+      {directory_400 + "f.c", std::string(101, 'n'), std::nullopt},
+      {directory_400 + "f.c", std::string(100, 'n'), directory_400 + std::string(100, 'n')},
+  });
+}
+
+TEST(NestedFilenameBuild, UnixResultIsTheNormalisationArea) {
+  const char* built = nested_filename_build("/a/b.c", "c.h");
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built, filename_normalise("x"));
+}
+
+TEST(NestedFilenameBuild, DirectoryAsIncludingName) {
+  ScratchDirectory scratch;
+  const std::string src = scratch / "src";
+  std::filesystem::create_directory(src);
+#if defined(FLATTEN_TARGET_CYGWIN)
+  cases_check({
+      {src, "x.h", src + "/x.h"},
+      {src + "/", "x.h", src + "/x.h"},
+      {src + "/", "sub\\x.h", src + "/sub/x.h"},
+      {src, "/abs.h", "/abs.h"},
+      {src + "/missing", "x.h", src + "/x.h"},
+      {src, std::string(500 - src.size(), 'n'), std::nullopt},
+      {src, std::string(499 - src.size(), 'n'), src + "/" + std::string(499 - src.size(), 'n')},
+  });
+  EXPECT_EQ(directory_check(src.c_str()), 1);
+  EXPECT_EQ(directory_check((src + "/missing").c_str()), 0);
+  file_write(src + "/file");
+  EXPECT_EQ(directory_check((src + "/file").c_str()), 0);
+#else
+  // Linux: a directory is a name like any other.
+  cases_check({
+      {src, "x.h", scratch.path() + "/x.h"},
+      {src + "/", "x.h", src + "/x.h"},
+  });
+#endif
+}
+
+TEST(FileOpen, UnixOpensWithTheMode) {
+  ScratchDirectory scratch;
+  const std::string name = scratch / "f";
+  std::FILE* written = file_open(name.c_str(), "w");
+  ASSERT_NE(written, nullptr);
+  std::fputs("text", written);
+  std::fclose(written);
+  std::FILE* read = file_open(name.c_str(), "r");
+  ASSERT_NE(read, nullptr);
+  char buffer[8] = {};
+  EXPECT_NE(std::fgets(buffer, sizeof buffer, read), nullptr);
+  EXPECT_STREQ(buffer, "text");
+  std::fclose(read);
+  EXPECT_EQ(file_open((scratch / "missing").c_str(), "r"), nullptr);
+  std::FILE* device = file_open("/dev/null", "r");
+  EXPECT_NE(device, nullptr);
+  if (device != nullptr) std::fclose(device);
+}
+
+#else
+
+class Os2Nested : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os2_host_drive_set('C');
+    os2_host_handle_type_set(-1);
+    file_services_start();
+  }
+  void TearDown() override { os2_host_handle_type_set(-1); }
+};
+
+TEST_F(Os2Nested, Table) {
+  EnvironmentSetting home("HOME", "/home/ann");
+  cases_check({
+      {"c:/src/main.c", "inc\\defs.h", "c:/src/inc/defs.h"},
+      {"c:main.c", "defs.h", "c:defs.h"},
+      {"c:/src/main.c", "d:x.h", "d:x.h"},
+      {"c:/src/main.c", "\\x.h", "c:/x.h"},
+      {"c:/src/main.c", "/x.h", "c:/x.h"},
+      {"c:/src/main.c", "~x.h", "c:/src/~x.h"},
+      {"c:/src/main.c", "~/x.h", "c:/src/~/x.h"},
+      {"c:/src/main.c", "a*.h", std::nullopt},
+      {"c:/src/main.c", "", ""},
+      {"", "defs.h", "c:defs.h"},
+      {"//srv/sh/f.c", "g.h", "//srv/sh/g.h"},
+      {"c:" + directory_400 + "f", std::string(99, 'n'), std::nullopt},
+      {"c:" + directory_400 + "f", std::string(98, 'n'),
+       "c:" + directory_400 + std::string(98, 'n')},
+  });
+}
+
+TEST_F(Os2Nested, FileOpenRefusesDevicesAndPipes) {
+  ScratchDirectory scratch;
+  const std::string name = scratch / "f";
+  file_write(name);
+  std::FILE* disk = file_open(name.c_str(), "r");
+  EXPECT_NE(disk, nullptr);
+  if (disk != nullptr) std::fclose(disk);
+  EXPECT_EQ(file_open("/dev/null", "r"), nullptr);  // opens, but is a device
+  EXPECT_EQ(file_open((scratch / "missing").c_str(), "r"), nullptr);
+
+  // Only the low byte counts: a file on the network is still a file.
+  struct TypeCase {
+    long type;
+    bool opened;
+  } cases[] = {{0x0000, true}, {0x8000, true}, {0x0001, false}, {0x0002, false}, {0x8001, false}};
+  for (const TypeCase& c : cases) {
+    os2_host_handle_type_set(c.type);
+    std::FILE* stream = file_open(name.c_str(), "r");
+    EXPECT_EQ(stream != nullptr, c.opened) << std::hex << c.type;
+    if (stream != nullptr) std::fclose(stream);
+  }
+}
+
+#endif
+
+}  // namespace

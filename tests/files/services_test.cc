@@ -1,0 +1,229 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "files/files.h"
+#include "tests/files/scratch.h"
+
+namespace {
+
+TEST(BackupFilenameMake, Table) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> unix_result;
+    std::optional<std::string> os2_result;
+  } cases[] = {
+      {"src/a.c", "src/a.bak", "src/a.bak"},
+      {"src/a", "src/a.bak", "src/a.bak"},
+      {"src/a.tar.gz", "src/a.tar.bak", "src/a.tar.bak"},
+      {"src/.profile", "src/.profile.bak", "src/.bak"},
+      {".profile", ".profile.bak", ".bak"},
+      {"a.bak", std::nullopt, std::nullopt},
+      {"a.BAK", "a.bak", std::nullopt},
+      {"a.Bak", "a.bak", std::nullopt},
+      {"dir/", std::nullopt, "dir/.bak"},
+      {"", std::nullopt, ".bak"},
+      {"a.b/c", "a.b/c.bak", "a.b/c.bak"},
+      {"a.", "a.bak", "a.bak"},
+      // Over the limit gives null, never a cut name.
+      {std::string(496, 'n'), std::string(496, 'n') + ".bak", std::string(496, 'n') + ".bak"},
+      {std::string(497, 'n'), std::nullopt, std::nullopt},
+      {std::string(497, 'n') + ".c", std::nullopt, std::nullopt},
+      {std::string(494, 'n') + ".c", std::string(494, 'n') + ".bak",
+       std::string(494, 'n') + ".bak"},
+      {std::string(495, 'n') + ".long", std::string(495, 'n') + ".bak",
+       std::string(495, 'n') + ".bak"},
+      {std::string(501, 'n'), std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+#if defined(FLATTEN_TARGET_OS2)
+    const std::optional<std::string>& expected = c.os2_result;
+#else
+    const std::optional<std::string>& expected = c.unix_result;
+#endif
+    EXPECT_EQ(result_of(backup_filename_make(c.name.c_str())), expected) << c.name;
+  }
+}
+
+class FileServices : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch_;
+  std::string file_ = scratch_ / "file";
+  std::string missing_ = scratch_ / "missing";
+};
+
+TEST_F(FileServices, DeleteAndRename) {
+  file_write(file_);
+  EXPECT_EQ(file_rename(file_.c_str(), (scratch_ / "moved").c_str()), 1);
+  EXPECT_FALSE(std::filesystem::exists(file_));
+  EXPECT_TRUE(std::filesystem::exists(scratch_ / "moved"));
+  EXPECT_EQ(file_rename(missing_.c_str(), file_.c_str()), 0);
+  EXPECT_EQ(file_delete((scratch_ / "moved").c_str()), 1);
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "moved"));
+  EXPECT_EQ(file_delete(missing_.c_str()), 0);
+  // A read-only file is deleted too.
+  file_write(file_, "x", 0444);
+  EXPECT_EQ(file_delete(file_.c_str()), 1);
+  EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+TEST_F(FileServices, ModeGetAndReadonlyCheck) {
+  file_write(file_, "x", 0644);
+  EXPECT_EQ(file_mode_get(file_.c_str()), S_IFREG | 0644);
+  EXPECT_EQ(file_mode_get(scratch_.path().c_str()), -1);
+  EXPECT_EQ(file_mode_get(missing_.c_str()), -1);
+  EXPECT_EQ(file_readonly_check(file_.c_str()), 0);
+  ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+  EXPECT_EQ(file_readonly_check(file_.c_str()), 1);
+  EXPECT_EQ(file_readonly_check(scratch_.path().c_str()), 0);
+  EXPECT_EQ(file_readonly_check(missing_.c_str()), 0);
+}
+
+TEST_F(FileServices, ModeSet) {
+  file_write(file_, "x", 0644);
+#if defined(FLATTEN_TARGET_OS2)
+  // Only the read-only attribute can be set; a file stays readable.
+  struct Case {
+    int mode;
+    int result;
+    int readonly;
+  } cases[] = {{0400, 0, 1}, {0200, 0, 0}, {0444, 0, 1}, {0600, 0, 0}, {0777, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(file_mode_set(file_.c_str(), c.mode), c.result) << std::oct << c.mode;
+    EXPECT_EQ(file_readonly_check(file_.c_str()), c.readonly) << std::oct << c.mode;
+    EXPECT_EQ(file_mode_get(file_.c_str()) & 0400, 0400) << std::oct << c.mode;
+  }
+  EXPECT_EQ(file_mode_set(file_.c_str(), 0), -1);
+  EXPECT_EQ(file_mode_set(file_.c_str(), 0077), -1);
+  EXPECT_EQ(file_readonly_check(file_.c_str()), 0);  // unchanged by the failures
+#else
+  EXPECT_EQ(file_mode_set(file_.c_str(), 0440), 0);
+  EXPECT_EQ(file_mode_get(file_.c_str()), S_IFREG | 0440);
+  EXPECT_EQ(file_readonly_check(file_.c_str()), 1);
+  EXPECT_EQ(file_mode_set(file_.c_str(), 0600), 0);
+  EXPECT_EQ(file_mode_get(file_.c_str()), S_IFREG | 0600);
+#endif
+  EXPECT_EQ(file_mode_set(missing_.c_str(), 0600), -1);
+}
+
+TEST(FilenameCompare, CaseRules) {
+  struct Case {
+    const char* first;
+    const char* second;
+    int unix_sign;
+    int os2_sign;
+  } cases[] = {
+      {"abc", "abc", 0, 0}, {"ABC", "abc", -1, 0}, {"a", "B", 1, -1},           {"a", "ab", -1, -1},
+      {"", "", 0, 0},       {"x\xe9", "xa", 1, 1}, {"C:/Src", "c:/src", -1, 0}, {"b", "A", 1, 1},
+  };
+  auto sign = [](int value) { return (value > 0) - (value < 0); };
+  for (const Case& c : cases) {
+#if defined(FLATTEN_TARGET_OS2)
+    EXPECT_EQ(sign(filename_compare(c.first, c.second)), c.os2_sign) << c.first << " " << c.second;
+#else
+    EXPECT_EQ(sign(filename_compare(c.first, c.second)), c.unix_sign) << c.first << " " << c.second;
+#endif
+  }
+}
+
+TEST(FilenameCopy, CopiesIntoTheArea) {
+  char area[filename_limit + 1];
+  EXPECT_EQ(filename_copy("C:/Src/Main.C", area), area);
+#if defined(FLATTEN_TARGET_OS2)
+  EXPECT_STREQ(area, "c:/src/main.c");
+#else
+  EXPECT_STREQ(area, "C:/Src/Main.C");
+#endif
+  EXPECT_EQ(filename_copy("", area), area);
+  EXPECT_STREQ(area, "");
+}
+
+// The names of the entries of `directory` that begin with `prefix`.
+std::set<std::string> entries_of(const std::string& directory, const std::string& prefix) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+#if !defined(FLATTEN_TARGET_OS2)
+
+TEST(TempFileCreate, CreatesAPrivateFileInTmp) {
+  char area[32];
+  std::fill(std::begin(area), std::end(area), '#');
+  std::FILE* stream = temp_file_create(area, 14, "w+");
+  ASSERT_NE(stream, nullptr);
+  const std::string name = area;
+  EXPECT_EQ(name.size(), 13u);
+  EXPECT_EQ(name.rfind("/tmp/zo", 0), 0u) << name;
+  struct stat status;
+  ASSERT_EQ(stat(name.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_GE(std::fputs("data", stream), 0);
+  EXPECT_EQ(std::fclose(stream), 0);
+  EXPECT_EQ(std::filesystem::file_size(name), 4u);
+
+  // A second call gives another file.
+  std::FILE* other = temp_file_create(area, sizeof area, "w");
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(std::string(area), name);
+  std::fclose(other);
+  EXPECT_EQ(file_delete(area), 1);
+  EXPECT_EQ(file_delete(name.c_str()), 1);
+}
+
+TEST(TempFileCreate, FailuresLeaveNothingBehind) {
+  const std::set<std::string> before = entries_of("/tmp", "zo");
+  const std::set<std::string> descriptors = entries_of("/proc/self/fd", "");
+  char area[32] = "untouched";
+  EXPECT_EQ(temp_file_create(area, 13, "w"), nullptr);  // the name does not fit
+  EXPECT_STREQ(area, "untouched");
+  EXPECT_EQ(temp_file_create(area, sizeof area, "no such mode"), nullptr);
+  EXPECT_STREQ(area, "untouched");
+  EXPECT_EQ(entries_of("/tmp", "zo"), before);
+  EXPECT_EQ(entries_of("/proc/self/fd", ""), descriptors);
+}
+
+#else
+
+TEST(TempFileCreate, Os2NameFromTheLibraryInTheTemporaryDirectory) {
+  ScratchDirectory scratch;
+  EnvironmentSetting tmp("TMP", scratch.path());
+  char area[filename_limit + 1];
+  std::FILE* stream = temp_file_create(area, sizeof area, "w");
+  ASSERT_NE(stream, nullptr);
+  const std::string name = area;
+  EXPECT_EQ(name.rfind(scratch.path() + "/", 0), 0u) << name;
+  EXPECT_GE(std::fputs("data", stream), 0);
+  EXPECT_EQ(std::fclose(stream), 0);
+  EXPECT_EQ(std::filesystem::file_size(name), 4u);
+  std::FILE* other = temp_file_create(area, sizeof area, "w");
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(std::string(area), name);
+  std::fclose(other);
+  EXPECT_EQ(entries_of(scratch.path(), "").size(), 2u);
+}
+
+TEST(TempFileCreate, Os2FailuresLeaveNothingBehind) {
+  ScratchDirectory scratch;
+  EnvironmentSetting tmp("TMP", scratch.path());
+  char area[filename_limit + 1] = "untouched";
+  EXPECT_EQ(temp_file_create(area, scratch.path().size() + 2, "w"), nullptr);
+  EXPECT_STREQ(area, "untouched");
+  EXPECT_EQ(temp_file_create(area, sizeof area, "no such mode"), nullptr);
+  EXPECT_STREQ(area, "untouched");
+  EXPECT_TRUE(entries_of(scratch.path(), "").empty());
+}
+
+#endif
+
+}  // namespace
