@@ -30,7 +30,7 @@ void filename_expand(const char* text, char* output) {
       }
       // A piece that does not fit is dropped whole, and the word ends there.
       if (count + piece.size() > filename_limit) break;
-      std::memcpy(output + count, piece.data(), piece.size());
+      piece.copy(output + count, piece.size());
       count += piece.size();
     } else {
       if (count + 1 > filename_limit) break;

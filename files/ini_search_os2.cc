@@ -22,7 +22,7 @@ bool area_join(char* area, std::initializer_list<std::string_view> parts) {
   if (length > filename_limit) return false;
   char* at = area;
   for (std::string_view part : parts) {
-    std::memcpy(at, part.data(), part.size());
+    part.copy(at, part.size());
     at += part.size();
   }
   *at = '\0';

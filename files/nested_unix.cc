@@ -17,7 +17,7 @@ const char* joined_normalise(std::string_view directory, std::string_view separa
   if (directory.size() + separator.size() + name.size() > filename_limit) return nullptr;
   char* at = build_area;
   for (std::string_view part : {directory, separator, name}) {
-    std::memcpy(at, part.data(), part.size());
+    part.copy(at, part.size());
     at += part.size();
   }
   *at = '\0';
