@@ -4,6 +4,10 @@
 // overwritten by the next call of the same kind; callers that keep a name
 // copy it. The layer never prints and never exits: failure is a null
 // pointer, 0 or -1.
+//
+// Flavours: FLATTEN_TARGET_LINUX and FLATTEN_TARGET_CYGWIN follow the Unix
+// rules, FLATTEN_TARGET_OS2 the OS/2 ones; the OS/2 program start also uses
+// files/os2_services.h (argument expansion, the colour test).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +27,8 @@ const char* filename_normalise(const char* name);
 // Finding the default initialisation file.
 int readable_file_check(const char* name);
 const char* path_search(const char* name, const char* variable_name);
+// A default name that would exceed the limit comes back empty, a name that
+// no file answers to.
 const char* ini_filename_find(const char* name);
 const char* extension_find(const char* name);  // points into `name`, or null
 
@@ -32,7 +38,10 @@ const char* nested_filename_build(const char* including_name, const char* name);
 std::FILE* file_open(const char* name, const char* mode);
 
 // Other services, unused by the flattening run.
+// Null when the backup name would exceed the limit.
 const char* backup_filename_make(const char* name);
+// Null, with nothing created, when the name does not fit in `area_size`
+// characters with the terminator; a failed stream removes the new file.
 std::FILE* temp_file_create(char* name_area, std::size_t area_size, const char* mode);
 int file_delete(const char* name);
 int file_rename(const char* old_name, const char* new_name);
