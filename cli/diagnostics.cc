@@ -43,8 +43,12 @@ void fatal(const char* format, ...) {
   va_start(args, format);
   const std::string message = message_format(format, args);
   va_end(args);
+#if defined(FLATTEN_FATAL_THROWS)
+  throw FatalError{message};
+#else
   diagnostic_write(message);
   std::exit(1);
+#endif
 }
 
 void warn(const char* format, ...) {

@@ -3,7 +3,17 @@
 // that everything already written to standard output is still delivered.
 #pragma once
 
+#include <string>
+
 inline constexpr char program_name[8] = "flatten";
+
+#if defined(FLATTEN_FATAL_THROWS)
+// Fuzz builds only: fatal throws this instead of writing the message and
+// ending the process, so that one process can take input after input.
+struct FatalError {
+  std::string message;
+};
+#endif
 
 // Formats like printf; the message is written whole, however long.
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
