@@ -1,0 +1,122 @@
+#include "regex/program.h"
+
+#include <gtest/gtest.h>
+
+#include "regex/set.h"
+#include "tests/regex/program_text.h"
+
+namespace {
+
+RegexOperand char_operand(unsigned char c) {
+  RegexOperand o = regex_operand_none();
+  o.character = c;
+  return o;
+}
+
+TEST(ProgramTest, NewProgramIsEmpty) {
+  int error = 0;
+  ProgramPtr p = program_new(&error);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(p->state_count, 0);
+  EXPECT_EQ(p->edge_count, 0);
+  for (int s = 0; s < REGEX_MAX_STATES; ++s) {
+    EXPECT_EQ(p->edge_heads[s], -1);
+    EXPECT_EQ(p->state_flags[s], 0);
+  }
+}
+
+TEST(ProgramTest, StateTableHolds500States) {
+  int error = 0;
+  ProgramPtr p = program_new(&error);
+  for (int s = 0; s < REGEX_MAX_STATES; ++s) ASSERT_EQ(program_state_new(p.get()), s);
+  EXPECT_EQ(program_state_new(p.get()), -1);
+  EXPECT_EQ(p->state_count, REGEX_MAX_STATES);
+}
+
+TEST(ProgramTest, EdgeTableHolds1500EdgesAndDuplicatesStillSucceedWhenFull) {
+  int error = 0;
+  ProgramPtr p = program_new(&error);
+  program_state_new(p.get());
+  for (int i = 0; i < REGEX_MAX_EDGES; ++i)
+    ASSERT_EQ(program_edge_emit(p.get(), 0, 0, RE_WORD, regex_operand_none()), 1);
+  EXPECT_EQ(p->edge_count, REGEX_MAX_EDGES);
+  EXPECT_EQ(program_edge_emit(p.get(), 0, 0, RE_DIGIT, regex_operand_none()), 0);
+  EXPECT_EQ(p->edge_count, REGEX_MAX_EDGES);
+  // The newest edge is first in the list; the table is full but a duplicate is found.
+  p->edges[p->edge_heads[0]].kind = RE_ANY;
+  EXPECT_EQ(program_edge_emit(p.get(), 0, 0, RE_ANY, regex_operand_none()), 1);
+}
+
+TEST(ProgramTest, DuplicateRules) {
+  static const unsigned char ab1[] = {2, 'a', 'b'};
+  static const unsigned char ab2[] = {2, 'a', 'b'};
+  static const unsigned char ac[] = {2, 'a', 'c'};
+  static const unsigned char abc[] = {3, 'a', 'b', 'c'};
+  RegexSet set1, set2;
+  auto op_string = [](const unsigned char* s) {
+    RegexOperand o = regex_operand_none();
+    o.string = s;
+    return o;
+  };
+  auto op_set = [](const RegexSet* s) {
+    RegexOperand o = regex_operand_none();
+    o.set = s;
+    return o;
+  };
+  auto op_group = [](int g) {
+    RegexOperand o = regex_operand_none();
+    o.group = g;
+    return o;
+  };
+  struct Case {
+    RegexEdgeKind kind1;
+    RegexOperand op1;
+    int target1;
+    RegexEdgeKind kind2;
+    RegexOperand op2;
+    int target2;
+    bool duplicate;
+  } cases[] = {
+      {RE_CHAR, char_operand('a'), 1, RE_CHAR, char_operand('a'), 1, true},
+      {RE_CHAR, char_operand('a'), 1, RE_CHAR, char_operand('b'), 1, false},
+      {RE_CHAR, char_operand('a'), 1, RE_CHAR, char_operand('a'), 0, false},
+      {RE_CHAR, char_operand('a'), 1, RE_NOT_CHAR, char_operand('a'), 1, false},
+      {RE_NOT_CHAR, char_operand('a'), 1, RE_NOT_CHAR, char_operand('a'), 1, true},
+      {RE_STRING, op_string(ab1), 1, RE_STRING, op_string(ab2), 1, true},  // contents compared
+      {RE_STRING, op_string(ab1), 1, RE_STRING, op_string(ac), 1, false},
+      {RE_STRING, op_string(ab1), 1, RE_STRING, op_string(abc), 1, false},
+      {RE_SET, op_set(&set1), 1, RE_SET, op_set(&set1), 1, true},
+      {RE_SET, op_set(&set1), 1, RE_SET, op_set(&set2), 1, false},  // equal sets, not the same
+      {RE_BACKREF, op_group(0), 1, RE_BACKREF, op_group(0), 1, true},
+      {RE_BACKREF, op_group(0), 1, RE_BACKREF, op_group(1), 1, false},
+      {RE_ANY, regex_operand_none(), 1, RE_ANY, regex_operand_none(), 1, true},
+      {RE_EPSILON, regex_operand_none(), 1, RE_EPSILON, regex_operand_none(), 1, true},
+      {RE_TEXT_START, regex_operand_none(), 1, RE_TEXT_START, regex_operand_none(), 1, true},
+      {RE_GROUP_CLOSE, regex_operand_none(), 1, RE_GROUP_CLOSE, regex_operand_none(), 1, true},
+      {RE_WORD, regex_operand_none(), 1, RE_WORD, regex_operand_none(), 1, false},
+      {RE_NOT_SPACE, regex_operand_none(), 1, RE_NOT_SPACE, regex_operand_none(), 1, false},
+  };
+  for (const auto& c : cases) {
+    int error = 0;
+    ProgramPtr p = program_new(&error);
+    program_state_new(p.get());
+    program_state_new(p.get());
+    ASSERT_EQ(program_edge_emit(p.get(), 0, c.target1, c.kind1, c.op1), 1);
+    ASSERT_EQ(program_edge_emit(p.get(), 0, c.target2, c.kind2, c.op2), 1);
+    EXPECT_EQ(p->edge_count, c.duplicate ? 1 : 2)
+        << "kinds " << int(c.kind1) << "," << int(c.kind2);
+  }
+}
+
+TEST(ProgramTest, DuplicateSearchLooksOnlyAtTheSourceList) {
+  int error = 0;
+  ProgramPtr p = program_new(&error);
+  for (int i = 0; i < 3; ++i) program_state_new(p.get());
+  program_edge_emit(p.get(), 0, 2, RE_CHAR, char_operand('x'));
+  program_edge_emit(p.get(), 1, 2, RE_CHAR, char_operand('x'));
+  program_edge_emit(p.get(), 0, 1, RE_CHAR, char_operand('y'));
+  EXPECT_EQ(program_text(*p), (std::vector<std::string>{"y>1 x>2", "x>2", ""}));
+}
+
+}  // namespace
