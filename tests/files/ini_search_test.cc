@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -64,6 +65,14 @@ TEST_F(IniSearch, ReadableFileCheckWantsARegularFile) {
   EXPECT_EQ(readable_file_check("pipe"), 0);
   EXPECT_EQ(readable_file_check("missing"), 0);
   EXPECT_EQ(readable_file_check(""), 0);
+}
+
+TEST_F(IniSearch, UnreadableFileDoesNotCount) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  file_write("locked", "x", 0000);
+  file_write(scratch_ / ".flattenrc", "x", 0000);
+  EXPECT_EQ(readable_file_check("locked"), 0);
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), "flatten.ini");
 }
 
 TEST_F(IniSearch, RcFileInTheRecordedHome) {
