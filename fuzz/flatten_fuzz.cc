@@ -1,0 +1,171 @@
+// The folded-file reader and the flattener on arbitrary bytes, with every
+// combination of the display options, colour and several reserved comment
+// starts, and with nested files for virtual folds to expand.
+//
+// Input: byte 0 holds the options (bits: -f, -F, -v, -V, -l, colour), byte 1
+// chooses the reserved comment start, and the rest is the file "top",
+// optionally followed by the files "a", "b" and "c", each introduced by the
+// line "%%". All files lie in a directory of their own. Virtual folds are
+// expanded only when every virtual fold of the input names a plain word
+// there, so that no input can make the flattener read anything else (a
+// terminal, a pipe, a file of the system).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/diagnostics.h"
+#include "cli/flattener.h"
+#include "cli/folded_line.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "files/files.h"
+#include "languages/languages.h"
+
+namespace {
+
+constexpr std::array<const char*, 4> comment_starts = {"/*@@", "#", "", "--"};
+constexpr std::array<const char*, 4> file_names = {"top", "a", "b", "c"};
+constexpr std::string_view file_separator = "\n%%\n";
+
+std::string directory;
+Language* language = nullptr;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void file_write(const std::string& path, std::string_view content) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (descriptor < 0 ||
+      ::write(descriptor, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+    std::abort();
+  }
+  ::close(descriptor);
+}
+
+// Whether the word a virtual fold's title gives, after expansion, names one
+// of the directory's files (or nothing at all), the way the flattener itself
+// derives it.
+bool nested_word_safe(std::string_view after_kind) {
+  std::array<char, title_limit + 1> title;
+  std::array<char, title_limit + 1> word;
+  std::array<char, title_limit + 1> expanded;
+  title_read(after_kind, title);
+  title_word_copy(title.data(), word);
+  filename_expand(word.data(), expanded.data());
+  const std::string_view name = expanded.data();
+  if (name.size() > 8) return false;
+  for (const char c : name) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
+bool virtual_folds_safe(std::string_view file, std::string_view start) {
+  while (!file.empty()) {
+    const std::size_t newline = file.find('\n');
+    const std::string_view line = file.substr(0, newline);
+    file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
+    if (line.size() <= start.size() || !line.starts_with(start)) continue;
+    const char kind = line[start.size()];
+    if ((kind == 'V' || kind == 'v') && !nested_word_safe(line.substr(start.size() + 1))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool message_known(std::string_view message) {
+  for (const std::string_view whole :
+       {"bad reserved comment", "corrupt folded file, too many 'end folds'",
+        "corrupt folded file, too many 'start folds'", "can't construct nested filename"}) {
+    if (message == whole) return true;
+  }
+  const std::string in_directory = "can't open file " + directory + "/";
+  return message == "can't open file " || message.starts_with(in_directory) ||
+         message.starts_with("virtual fold cycle at " + directory + "/");
+}
+
+void directory_remove() {
+  for (const char* name : file_names) ::unlink((directory + "/" + name).c_str());
+  ::rmdir(directory.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/flatten_fuzz.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  directory = pattern;
+  std::atexit(directory_remove);
+  // The flattened text is of no interest; only how the flattener gets there.
+  const int null_descriptor = ::open("/dev/null", O_WRONLY);
+  if (null_descriptor < 0 || ::dup2(null_descriptor, STDOUT_FILENO) < 0) std::abort();
+  ::close(null_descriptor);
+  auto top = std::make_unique<Language>();
+  std::strcpy(top->name, "top");
+  language = top.get();
+  language_table.entries.push_back(std::move(top));
+  language_table.count = 1;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t flags = data[0];
+  std::strcpy(language->comment_start, comment_starts[data[1] % comment_starts.size()]);
+  std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  std::vector<std::string_view> files;
+  while (files.size() + 1 < file_names.size()) {
+    const std::size_t cut = rest.find(file_separator);
+    if (cut == std::string_view::npos) break;
+    files.push_back(rest.substr(0, cut));
+    rest.remove_prefix(cut + file_separator.size());
+  }
+  files.push_back(rest);
+
+  bool nested_safe = true;
+  for (std::size_t i = 0; i < file_names.size(); ++i) {
+    const std::string path = directory + "/" + file_names[i];
+    if (i < files.size()) {
+      file_write(path, files[i]);
+      nested_safe = nested_safe && virtual_folds_safe(files[i], language->comment_start);
+    } else {
+      ::unlink(path.c_str());  // a missing nested file
+    }
+  }
+
+  FlattenOptions options;
+  options.show_open_folds = flags & 1;
+  options.show_all_folds = (flags >> 1) & 1;
+  options.show_open_virtual_folds = nested_safe ? (flags >> 2) & 1 : 0;
+  options.show_all_virtual_folds = nested_safe ? (flags >> 3) & 1 : 0;
+  options.no_fold_lines = (flags >> 4) & 1;
+  options.colour = (flags >> 5) & 1;
+  flatten_options = options;
+
+  const std::string top_path = directory + "/top";
+  const std::unique_ptr<std::FILE, FileCloser> top(std::fopen(top_path.c_str(), "r"));
+  if (!top) std::abort();
+  try {
+    file_flatten(top_path.c_str(), top.get(), 0, *language);
+  } catch (const FatalError& error) {
+    if (!message_known(error.message)) {
+      std::fprintf(stderr, "unexpected message \"%s\"\n", error.message.c_str());
+      std::abort();
+    }
+  }
+  output_flush();
+  return 0;
+}
