@@ -86,13 +86,13 @@ void regex_free(Regex* regex) {
 }
 
 int regex_min_length(const Regex* regex) {
-  return static_cast<int>(regex->min_length);
+  return regex ? static_cast<int>(regex->min_length) : 0;
 }
 
 int regex_match(const Regex* regex, int flags, const char* text, int offset,
                 RegexCaptures* captures) {
   int length = 0;
-  if (!length_of(text, offset, &length)) return -1;
+  if (!regex || !length_of(text, offset, &length)) return -1;
   std::ptrdiff_t end =
       program_run(*regex->program, flags, text, offset, length, regex->start, captures);
   return end < 0 ? -1 : static_cast<int>(end - offset);
@@ -101,7 +101,7 @@ int regex_match(const Regex* regex, int flags, const char* text, int offset,
 int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                  int* match_length, RegexCaptures* captures) {
   int length = 0;
-  if (!length_of(text, offset, &length)) return 0;
+  if (!regex || !length_of(text, offset, &length)) return 0;
   // 64-bit bound: no start is tried when the minimum length exceeds the rest.
   const long long last = static_cast<long long>(length) - regex->min_length;
   for (long long s = offset; s <= last; ++s) {
@@ -119,7 +119,7 @@ int regex_search(const Regex* regex, int flags, const char* text, int offset, in
 int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
                       int* match_length, RegexCaptures* captures) {
   int text_length = 0;
-  if (!length_of(text, 0, &text_length) || length < 0) return 0;
+  if (!regex || !length_of(text, 0, &text_length) || length < 0) return 0;
   // No start may lie beyond the text's end, whatever length the caller gave.
   if (length > text_length) length = text_length;
   const long long margin = (flags & REGEX_SHORTEST) ? 0 : 1;

@@ -27,6 +27,10 @@ std::string repeat(const std::string& s, int n) {
   return out;
 }
 
+static_assert(REGEX_LOWERCASE == 1 && REGEX_SHORTEST == 1 && REGEX_STOP_AT_ACCEPT == 2);
+static_assert(REGEX_MAX_CAPTURES == 9 && REGEX_MAX_GROUPS == 20);
+static_assert(REGEX_MAX_STATES == 500 && REGEX_MAX_EDGES == 1500);
+
 TEST(RegexTest, CompileErrors) {
   struct Case {
     std::string pattern;
@@ -269,6 +273,12 @@ TEST(RegexTest, OutOfRangeArgumentsFindNothing) {
   EXPECT_EQ(regex_search(regex.get(), 0, "aa", -2147483647 - 1, &start, &length, nullptr), 0);
   EXPECT_EQ(start, 9);
   EXPECT_EQ(length, 9);
+  EXPECT_EQ(regex_match(nullptr, 0, "a", 0, nullptr), -1);
+  EXPECT_EQ(regex_match(regex.get(), 0, nullptr, 0, nullptr), -1);
+  EXPECT_EQ(regex_search_last(nullptr, 0, "a", 1, &start, &length, nullptr), 0);
+  int error = 0;
+  EXPECT_EQ(regex_compile(nullptr, 0, &error), nullptr);
+  EXPECT_NE(error, 0);
 }
 
 // Any pattern of up to 1 MB compiles or fails with a code; none crashes.
