@@ -1,6 +1,8 @@
 // The library's face: compilation (parse, count groups, construct, eliminate
 // empty edges), release, the three match operations and the error texts.
 // Compilation either gives a complete Regex or leaves nothing allocated.
+// Compilation and matching take the polynomial paths; their results are
+// those of the exhaustive versions in reference.cc.
 #include "regex/regex.h"
 
 #include <climits>
@@ -8,22 +10,17 @@
 #include <memory>
 #include <new>
 
-#include "regex/epsilon.h"
-#include "regex/matcher.h"
+#include "regex/compiled.h"
+#include "regex/epsilon_fast.h"
+#include "regex/matcher_fast.h"
 #include "regex/node.h"
 #include "regex/program.h"
+#include "regex/reference.h"
 #include "regex/token.h"
-
-struct Regex {
-  NodePtr tree;  // string and set operands of the program point into it
-  std::uint32_t min_length = 0;
-  ProgramPtr program;
-  int start = 0;
-};
 
 namespace {
 
-Regex* compile(const char* pattern, int flags, int* error) {
+Regex* compile(const char* pattern, int flags, int* error, EliminateFunction eliminate) {
   auto regex = std::make_unique<Regex>();
   const char* end = pattern;
   regex->tree = regex_parse_alternation(pattern, &end, flags, error);
@@ -47,17 +44,33 @@ Regex* compile(const char* pattern, int flags, int* error) {
   }
   int ignored = 0;
   regex->program = program_new(&ignored);
-  if (!regex->program ||
-      !program_epsilon_eliminate(start, accept, first.get(), regex->program.get())) {
+  if (!regex->program || !eliminate(start, accept, first.get(), regex->program.get())) {
     *error = 18;
     return nullptr;
   }
   regex->start = start;
+  regex->backref = program_has_backref(*regex->program);
   return regex.release();
 }
 
+}  // namespace
+
+Regex* regex_compile_with(const char* pattern, int flags, int* error, EliminateFunction eliminate) {
+  *error = 0;
+  if (!pattern) {
+    *error = 1;  // nothing to compile; no better code exists
+    return nullptr;
+  }
+  try {
+    return compile(pattern, flags, error, eliminate);
+  } catch (const std::bad_alloc&) {
+    *error = 1;
+    return nullptr;
+  }
+}
+
 // Texts longer than an int can address have no representable match.
-bool length_of(const char* text, int offset, int* length) {
+bool regex_text_length(const char* text, int offset, int* length) {
   if (!text || offset < 0) return false;
   const std::size_t n = std::strlen(text);
   if (n > static_cast<std::size_t>(INT_MAX) || static_cast<std::size_t>(offset) > n) return false;
@@ -65,20 +78,8 @@ bool length_of(const char* text, int offset, int* length) {
   return true;
 }
 
-}  // namespace
-
 Regex* regex_compile(const char* pattern, int flags, int* error) {
-  *error = 0;
-  if (!pattern) {
-    *error = 1;  // nothing to compile; no better code exists
-    return nullptr;
-  }
-  try {
-    return compile(pattern, flags, error);
-  } catch (const std::bad_alloc&) {
-    *error = 1;
-    return nullptr;
-  }
+  return regex_compile_with(pattern, flags, error, program_epsilon_eliminate_fast);
 }
 
 void regex_free(Regex* regex) {
@@ -89,55 +90,56 @@ int regex_min_length(const Regex* regex) {
   return regex ? static_cast<int>(regex->min_length) : 0;
 }
 
+// Patterns with back-references keep the exhaustive walk: what a path can
+// reach then depends on what it captured.
 int regex_match(const Regex* regex, int flags, const char* text, int offset,
                 RegexCaptures* captures) {
+  if (!regex || regex->backref) return regex_match_reference(regex, flags, text, offset, captures);
   int length = 0;
-  if (!regex || !length_of(text, offset, &length)) return -1;
+  if (!regex_text_length(text, offset, &length)) return -1;
   std::ptrdiff_t end =
-      program_run(*regex->program, flags, text, offset, length, regex->start, captures);
+      program_run_fast(*regex->program, flags, text, offset, length, regex->start, captures);
   return end < 0 ? -1 : static_cast<int>(end - offset);
 }
 
 int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                  int* match_length, RegexCaptures* captures) {
+  if (!regex || regex->backref)
+    return regex_search_reference(regex, flags, text, offset, match_start, match_length, captures);
   int length = 0;
-  if (!regex || !length_of(text, offset, &length)) return 0;
+  if (!regex_text_length(text, offset, &length)) return 0;
   // 64-bit bound: no start is tried when the minimum length exceeds the rest.
   const long long last = static_cast<long long>(length) - regex->min_length;
-  for (long long s = offset; s <= last; ++s) {
-    std::ptrdiff_t end =
-        program_run(*regex->program, flags, text, s, length, regex->start, captures);
-    if (end >= 0) {
-      *match_start = static_cast<int>(s);
-      *match_length = static_cast<int>(end - s);
-      return 1;
-    }
-  }
-  return 0;
+  if (last < offset) return 0;
+  int start = 0;
+  int end = 0;
+  if (!program_search_fast(*regex->program, flags, text, offset, static_cast<int>(last), length,
+                           regex->start, &start, &end, captures))
+    return 0;
+  *match_start = start;
+  *match_length = end - start;
+  return 1;
 }
 
 int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
                       int* match_length, RegexCaptures* captures) {
+  if (!regex || regex->backref)
+    return regex_search_last_reference(regex, flags, text, length, match_start, match_length,
+                                       captures);
   int text_length = 0;
-  if (!regex || !length_of(text, 0, &text_length) || length < 0) return 0;
+  if (!regex_text_length(text, 0, &text_length) || length < 0) return 0;
   // No start may lie beyond the text's end, whatever length the caller gave.
   if (length > text_length) length = text_length;
-  const long long margin = (flags & REGEX_SHORTEST) ? 0 : 1;
   const long long last = static_cast<long long>(length) - regex->min_length;
-  long long best = -1;
-  RegexCaptures own{};
-  for (long long s = 0; s <= last; ++s) {
-    std::ptrdiff_t end = program_run(*regex->program, flags, text, s, length, regex->start, &own);
-    if (end < 0 || (best >= 0 && end < best + margin)) continue;
-    *match_start = static_cast<int>(s);
-    *match_length = static_cast<int>(end - s);
-    best = end;
-    if (captures) {
-      captures->count = own.count;
-      for (int i = 0; i < own.count; ++i) captures->pairs[i] = own.pairs[i];
-    }
-  }
-  return best >= 0 ? 1 : 0;
+  if (last < 0) return 0;
+  int start = 0;
+  int end = 0;
+  if (!program_search_last_fast(*regex->program, flags, text, static_cast<int>(last), length,
+                                regex->start, &start, &end, captures))
+    return 0;
+  *match_start = start;
+  *match_length = end - start;
+  return 1;
 }
 
 const char* regex_error_text(int code) {

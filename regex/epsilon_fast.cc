@@ -1,0 +1,193 @@
+// Fast epsilon elimination. Two facts keep it identical to the exhaustive
+// walks while bounding its work:
+// - "an empty path leads to the end state" is plain reachability;
+// - in the depth-first walk over simple empty paths, re-entering a state
+//   already entered from the same source reaches no state that is new: every
+//   edge it meets is a duplicate, except class edges, which program_edge_add
+//   stores once per path. So a re-entry is walked only when some state with
+//   class edges is reachable from it without crossing the current path.
+// Every walked re-entry therefore stores at least one edge, and the edge
+// table holds at most REGEX_MAX_EDGES of them before the elimination fails.
+#include "regex/epsilon_fast.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+bool class_kind(RegexEdgeKind kind) {
+  return kind >= RE_WORD && kind <= RE_NOT_SPACE;
+}
+
+// A set of states as 64-bit words, for the cheap "does this static reach
+// touch the current path" test.
+using Bits = std::vector<std::uint64_t>;
+
+class Eliminator {
+ public:
+  Eliminator(RegexProgram* first, RegexProgram* second)
+      : first_(first), second_(second), n_(first->state_count), words_((n_ + 63) / 64) {
+    has_class_.assign(n_, 0);
+    for (int s = 0; s < n_; ++s)
+      for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
+        if (class_kind(first_->edges[e].kind)) has_class_[s] = 1;
+    static_reach_.assign(static_cast<std::size_t>(n_) * words_, 0);
+    reaches_class_.assign(n_, 0);
+    for (int s = 0; s < n_; ++s) static_reach_compute(s);
+    entered_.assign(n_, 0);
+    on_path_bits_.assign(words_, 0);
+    seen_.assign(n_, 0);
+  }
+
+  void accepting_mark(int end) {
+    first_->state_flags[end] |= RS_ACCEPT;
+    second_->state_flags[end] |= RS_ACCEPT;
+    // Reverse reachability over empty edges from the end state.
+    std::vector<std::vector<int>> into(n_);
+    for (int s = 0; s < n_; ++s)
+      for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
+        if (first_->edges[e].kind == RE_EPSILON) into[first_->edges[e].target].push_back(s);
+    std::vector<int> queue{end};
+    std::vector<unsigned char> reached(n_, 0);
+    reached[end] = 1;
+    for (std::size_t i = 0; i < queue.size(); ++i)
+      for (int s : into[queue[i]])
+        if (!reached[s]) {
+          reached[s] = 1;
+          queue.push_back(s);
+        }
+    for (int s = 0; s < n_; ++s)
+      if (reached[s]) second_->state_flags[s] |= RS_ACCEPT;
+  }
+
+  void entries_mark(int start) {
+    second_->state_flags[start] |= RS_ENTRY;
+    for (int i = 0; i < first_->edge_count; ++i)
+      if (first_->edges[i].kind != RE_EPSILON)
+        second_->state_flags[first_->edges[i].target] |= RS_ENTRY;
+  }
+
+  // At most one edge per non-empty edge of the first program: cannot fill.
+  void own_edges_copy() {
+    for (int i = 0; i < n_; ++i) {
+      if (!(second_->state_flags[i] & RS_ENTRY)) continue;
+      for (int e = first_->edge_heads[i]; e != -1; e = first_->edges[e].next)
+        if (first_->edges[e].kind != RE_EPSILON) program_edge_add(second_, i, first_->edges[e]);
+    }
+  }
+
+  int closures_copy() {
+    for (int i = 0; i < n_; ++i) {
+      if (!(second_->state_flags[i] & RS_ENTRY)) continue;
+      std::fill(entered_.begin(), entered_.end(), 0);
+      if (!walk(i, i)) return 0;
+    }
+    return 1;
+  }
+
+ private:
+  bool on_path(int s) const { return (on_path_bits_[s / 64] >> (s % 64)) & 1; }
+  void path_set(int s, bool on) {
+    const std::uint64_t bit = std::uint64_t{1} << (s % 64);
+    if (on)
+      on_path_bits_[s / 64] |= bit;
+    else
+      on_path_bits_[s / 64] &= ~bit;
+  }
+  const std::uint64_t* reach_of(int s) const {
+    return static_reach_.data() + static_cast<std::size_t>(s) * words_;
+  }
+
+  // States reachable from s over empty edges, s included.
+  void static_reach_compute(int s) {
+    std::uint64_t* reach = static_reach_.data() + static_cast<std::size_t>(s) * words_;
+    std::vector<int> stack{s};
+    reach[s / 64] |= std::uint64_t{1} << (s % 64);
+    while (!stack.empty()) {
+      const int u = stack.back();
+      stack.pop_back();
+      if (has_class_[u]) reaches_class_[s] = 1;
+      for (int e = first_->edge_heads[u]; e != -1; e = first_->edges[e].next) {
+        if (first_->edges[e].kind != RE_EPSILON) continue;
+        const int t = first_->edges[e].target;
+        const std::uint64_t bit = std::uint64_t{1} << (t % 64);
+        if (reach[t / 64] & bit) continue;
+        reach[t / 64] |= bit;
+        stack.push_back(t);
+      }
+    }
+  }
+
+  // Whether walking t again can store anything: some state with class
+  // edges is reachable from t over empty edges that avoid the current path.
+  bool rewalk_useful(int t) {
+    if (!reaches_class_[t]) return false;
+    const std::uint64_t* reach = reach_of(t);
+    bool crosses = false;
+    for (int w = 0; w < words_ && !crosses; ++w) crosses = (reach[w] & on_path_bits_[w]) != 0;
+    if (!crosses) return true;  // the path blocks nothing t could reach
+    ++generation_;
+    std::vector<int>& stack = stack_;
+    stack.clear();
+    stack.push_back(t);
+    seen_[t] = generation_;
+    while (!stack.empty()) {
+      const int u = stack.back();
+      stack.pop_back();
+      if (has_class_[u]) return true;
+      for (int e = first_->edge_heads[u]; e != -1; e = first_->edges[e].next) {
+        if (first_->edges[e].kind != RE_EPSILON) continue;
+        const int v = first_->edges[e].target;
+        if (seen_[v] == generation_ || on_path(v)) continue;
+        seen_[v] = generation_;
+        stack.push_back(v);
+      }
+    }
+    return false;
+  }
+
+  // The reference walk of state_closure_copy, minus the re-entries that
+  // cannot store. Depth is bounded by the state count.
+  int walk(int source, int s) {
+    entered_[s] = 1;
+    path_set(s, true);
+    int ok = 1;
+    for (int e = first_->edge_heads[s]; e != -1 && ok; e = first_->edges[e].next) {
+      const RegexEdge& edge = first_->edges[e];
+      if (edge.kind != RE_EPSILON) {
+        ok = program_edge_add(second_, source, edge);
+        continue;
+      }
+      const int t = edge.target;
+      if (on_path(t)) continue;
+      if (entered_[t] && !rewalk_useful(t)) continue;
+      ok = walk(source, t);
+    }
+    path_set(s, false);
+    return ok;
+  }
+
+  RegexProgram* first_;
+  RegexProgram* second_;
+  int n_;
+  int words_;
+  std::vector<unsigned char> has_class_;
+  std::vector<unsigned char> reaches_class_;
+  Bits static_reach_;
+  std::vector<unsigned char> entered_;
+  Bits on_path_bits_;
+  std::vector<int> seen_;
+  int generation_ = 0;
+  std::vector<int> stack_;
+};
+
+}  // namespace
+
+int program_epsilon_eliminate_fast(int start, int end, RegexProgram* first, RegexProgram* second) {
+  second->state_count = first->state_count;
+  Eliminator eliminator(first, second);
+  eliminator.accepting_mark(end);
+  eliminator.entries_mark(start);
+  eliminator.own_edges_copy();
+  return eliminator.closures_copy();
+}
