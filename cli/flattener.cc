@@ -13,6 +13,7 @@
 #include "cli/diagnostics.h"
 #include "cli/fold_lines.h"
 #include "cli/line_reader.h"
+#include "cli/line_scan.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "files/files.h"
@@ -65,7 +66,14 @@ struct FileLevel {
   bool owned;  // nested files are closed here; the inputs by the run
   LineReader reader;
   int base;
+  void comment_start_set(std::string_view start) {
+    comment_start = start;
+    line_start = "\n" + std::string(start);
+  }
+
   std::string_view comment_start;
+  std::string line_start;       // a newline and the comment start
+  std::string_view pending;     // lines read but not yet flattened
   std::size_t fold_floor = 0;  // open folds of the including files
   bool identified = false;
   dev_t device = 0;
@@ -76,7 +84,7 @@ class Flattening {
  public:
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
     auto top = std::make_unique<FileLevel>(name, stream, false, base);
-    top->comment_start = language.comment_start;
+    top->comment_start_set(language.comment_start);
     levels_.push_back(std::move(top));
     while (!levels_.empty()) {
       if (level_run(*levels_.back())) continue;  // a nested file was opened
@@ -90,75 +98,122 @@ class Flattening {
   // Flattens the file from where it stands; returns true when it stopped to
   // open a nested file, false at its end.
   bool level_run(FileLevel& file) {
-    const std::string_view start = file.comment_start;
-    const FlattenOptions& options = flatten_options;
-    bool visible = true;
-    int columns = file.base;
-    const auto innermost = [&] {
-      visible = folds_.size() > file.fold_floor ? folds_.back().visible : true;
-      columns = folds_.size() > file.fold_floor ? folds_.back().columns : file.base;
-    };
-    innermost();
-    std::string_view line;
     for (;;) {
-      const LineReader::Status status = file.reader.next(line);
-      if (status == LineReader::Status::end) break;
-      if (status == LineReader::Status::error) {
-        fatal("can't read file %s", file.name.empty() ? "-" : file.name.c_str());
+      if (file.pending.empty()) {
+        const LineReader::Status status = file.reader.block_next(file.pending);
+        if (status == LineReader::Status::end) break;
+        if (status == LineReader::Status::error) {
+          fatal("can't read file %s", file.name.empty() ? "-" : file.name.c_str());
+        }
       }
-      if (line.size() < start.size() || std::memcmp(line.data(), start.data(), start.size()) != 0) {
-        if (visible) {
-          indent_write(columns);
-          output_write(line);
-          output_char('\n');
-        }
-        continue;
-      }
-      if (line.size() == start.size()) fatal("bad reserved comment");
-      const char kind = line[start.size()];
-      const std::string_view rest = line.substr(start.size() + 1);
-      switch (kind) {
-        case 'E':
-        case 'e': {
-          if (folds_.size() == file.fold_floor) {
-            fatal("corrupt folded file, too many 'end folds'");
-          }
-          const OpenFold fold = folds_.back();
-          folds_.pop_back();
-          if (fold.visible) fold_line_write(fold.columns, "}}}", "");
-          innermost();
-          break;
-        }
-        case 'S':
-        case 's': {
-          const int fold_columns = columns_add(file.base, indent_read(title_read(rest, title_)));
-          const bool shown =
-              (kind == 'S' && options.show_open_folds) || options.show_all_folds;
-          if (visible) fold_line_write(fold_columns, shown ? "{{{ " : "... ", title_.data());
-          folds_.push_back({fold_columns, visible && shown});
-          innermost();
-          break;
-        }
-        case 'V':
-        case 'v': {
-          const int fold_columns = columns_add(file.base, indent_read(title_read(rest, title_)));
-          if (!visible) break;
-          const bool expanded = (kind == 'V' && options.show_open_virtual_folds) ||
-                                options.show_all_virtual_folds;
-          if (!expanded) {
-            fold_line_write(fold_columns, "::: ", title_.data());
-            break;
-          }
-          fold_line_write(fold_columns, ">>> ", title_.data());
-          nested_open(file, fold_columns);
-          return true;
-        }
-        default:
-          fatal("bad reserved comment");
-      }
+      if (lines_run(file)) return true;
     }
     if (folds_.size() > file.fold_floor) fatal("corrupt folded file, too many 'start folds'");
     return false;
+  }
+
+  // Where the lines of the innermost open fold go.
+  void innermost_find(const FileLevel& file) {
+    const bool in_fold = folds_.size() > file.fold_floor;
+    visible_ = in_fold ? folds_.back().visible : true;
+    columns_ = in_fold ? folds_.back().columns : file.base;
+    indentation_short_ = indentation_text(columns_, indentation_);
+  }
+
+  // Flattens the lines in file.pending; returns true when it stopped to open
+  // a nested file, with the lines after the virtual fold left pending.
+  bool lines_run(FileLevel& file) {
+    const std::string_view start = file.comment_start;
+    std::string_view& rest = file.pending;
+    innermost_find(file);
+    while (!rest.empty()) {
+      // The first byte alone settles most lines.
+      const bool reserved =
+          rest.size() >= start.size() &&
+          (start.empty() || (rest[0] == start[0] &&
+                             std::memcmp(rest.data(), start.data(), start.size()) == 0));
+      if (!reserved && (!visible_ || columns_ <= 0)) {
+        // Plain lines that pass unchanged or not at all, up to the next
+        // reserved comment.
+        const std::size_t length = line_start_find(rest, start);
+        if (visible_) plain_lines_write(rest.substr(0, length));
+        rest.remove_prefix(length);
+        continue;
+      }
+      const void* newline = std::memchr(rest.data(), '\n', rest.size());
+      const std::size_t length =
+          newline == nullptr ? rest.size()
+                             : static_cast<std::size_t>(static_cast<const char*>(newline) - rest.data());
+      const std::string_view line = rest.substr(0, length);
+      rest.remove_prefix(newline == nullptr ? length : length + 1);
+      if (!reserved) {
+        plain_line_write(line);
+      } else if (reserved_comment_run(file, line.substr(start.size()))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Whole lines, each with its newline but perhaps the last, unindented.
+  void plain_lines_write(std::string_view lines) {
+    output_write(lines);
+    if (lines.back() != '\n') output_char('\n');
+  }
+
+  void plain_line_write(std::string_view line) {
+    if (indentation_short_) {
+      output_line(indentation_, line);
+      return;
+    }
+    indent_write(columns_);
+    output_write(line);
+    output_char('\n');
+  }
+
+  // One reserved comment, given from its kind letter on; returns true when a
+  // nested file was opened.
+  bool reserved_comment_run(FileLevel& file, std::string_view comment) {
+    if (comment.empty()) fatal("bad reserved comment");
+    const FlattenOptions& options = flatten_options;
+    const char kind = comment[0];
+    const std::string_view rest = comment.substr(1);
+    switch (kind) {
+      case 'E':
+      case 'e': {
+        if (folds_.size() == file.fold_floor) fatal("corrupt folded file, too many 'end folds'");
+        const OpenFold fold = folds_.back();
+        folds_.pop_back();
+        if (fold.visible) fold_line_write(fold.columns, "}}}", "");
+        innermost_find(file);
+        return false;
+      }
+      case 'S':
+      case 's': {
+        const int fold_columns = columns_add(file.base, indent_read(title_read(rest, title_)));
+        const bool shown = (kind == 'S' && options.show_open_folds) || options.show_all_folds;
+        if (visible_) fold_line_write(fold_columns, shown ? "{{{ " : "... ", title_.data());
+        folds_.push_back({fold_columns, visible_ && shown});
+        innermost_find(file);
+        return false;
+      }
+      case 'V':
+      case 'v': {
+        const int fold_columns = columns_add(file.base, indent_read(title_read(rest, title_)));
+        if (!visible_) return false;
+        const bool expanded =
+            (kind == 'V' && options.show_open_virtual_folds) || options.show_all_virtual_folds;
+        if (!expanded) {
+          fold_line_write(fold_columns, "::: ", title_.data());
+          return false;
+        }
+        fold_line_write(fold_columns, ">>> ", title_.data());
+        nested_open(file, fold_columns);
+        return true;
+      }
+      default:
+        fatal("bad reserved comment");
+    }
   }
 
   // Opens the file named by the virtual fold whose title is in title_, as
@@ -175,10 +230,16 @@ class Flattening {
     for (const auto& level : levels_) {
       if (nested->same_file(*level)) fatal("virtual fold cycle at %s", nested->name.c_str());
     }
-    nested->comment_start = language_guess(expanded_.data()).comment_start;
+    nested->comment_start_set(language_guess(expanded_.data()).comment_start);
     nested->fold_floor = folds_.size();
     levels_.push_back(std::move(nested));
   }
+
+  // The innermost open fold of the level being flattened.
+  bool visible_ = true;
+  int columns_ = 0;
+  std::string_view indentation_;
+  bool indentation_short_ = true;  // else written piece by piece
 
   std::vector<std::unique_ptr<FileLevel>> levels_;
   std::vector<OpenFold> folds_;  // of all levels, innermost last

@@ -8,6 +8,11 @@
 // eight blanks, 9 a tab and a blank. Nothing for 0 or less.
 void indent_write(int columns);
 
+// The text that indent_write writes, for up to indentation_text_limit
+// columns; longer indentation gives false.
+inline constexpr int indentation_text_limit = 64 * 8 + 8;
+bool indentation_text(int columns, std::string_view& text);
+
 // The escapes of fold lines and of normal text, written only with colour on.
 void colour_fold();
 void colour_normal();

@@ -38,8 +38,8 @@ bool LineReader::fill() {
   }
 }
 
-LineReader::Status LineReader::next(std::string_view& line) {
-  std::size_t scanned = start_;
+LineReader::Status LineReader::next_filled(std::string_view& line) {
+  std::size_t scanned = end_;
   for (;;) {
     const char* data = buffer_.data();
     if (const void* newline = std::memchr(data + scanned, '\n', end_ - scanned)) {
@@ -54,6 +54,28 @@ LineReader::Status LineReader::next(std::string_view& line) {
   if (failed_) return Status::error;
   if (start_ < end_) {  // a last line without a newline
     line = std::string_view(buffer_.data() + start_, end_ - start_);
+    start_ = end_;
+    return Status::line;
+  }
+  return Status::end;
+}
+
+LineReader::Status LineReader::block_next(std::string_view& block) {
+  std::size_t scanned = start_;  // no newline lies before it
+  for (;;) {
+    const char* data = buffer_.data();
+    if (const void* newline = memrchr(data + scanned, '\n', end_ - scanned)) {
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(newline) - data);
+      block = std::string_view(data + start_, at + 1 - start_);
+      start_ = at + 1;
+      return Status::line;
+    }
+    scanned = end_ - start_;  // offset of the unscanned part once fill() moves the line
+    if (!fill()) break;
+  }
+  if (failed_) return Status::error;
+  if (start_ < end_) {
+    block = std::string_view(buffer_.data() + start_, end_ - start_);
     start_ = end_;
     return Status::line;
   }

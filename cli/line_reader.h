@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,25 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // On Status::line, `line` views the line until the next call.
-  Status next(std::string_view& line);
+  Status next(std::string_view& line) {
+    // Inline for the common case of a whole line already in the buffer.
+    const char* data = buffer_.data();
+    if (const void* newline = std::memchr(data + start_, '\n', end_ - start_)) {
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(newline) - data);
+      line = std::string_view(data + start_, at - start_);
+      start_ = at + 1;
+      return Status::line;
+    }
+    return next_filled(line);
+  }
+
+  // On Status::line, `block` views every whole line buffered, newlines
+  // included, or at the end of the input a last line without its newline.
+  // It stays valid until the next call of either reader.
+  Status block_next(std::string_view& block);
 
  private:
+  Status next_filled(std::string_view& line);  // reads more input first
   bool fill();  // false at end of input or on error (then failed_ is set)
 
   int descriptor_;
