@@ -9,16 +9,24 @@
 // expanded only when every virtual fold of the input names a plain word
 // there, so that no input can make the flattener read anything else (a
 // terminal, a pipe, a file of the system).
+//
+// Each input is flattened twice: once as its options say, checked only for
+// the messages it may end with, and once with -F -l and no expansion, where
+// the output is compared with a model of the format: every plain line once,
+// in order and byte for byte, behind the indentation of its innermost fold.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +104,90 @@ bool message_known(std::string_view message) {
          message.starts_with("virtual fold cycle at " + directory + "/");
 }
 
+struct Flattened {
+  std::string output;
+  std::string message;  // of the fatal error that ended the run, if any
+};
+
+// What -F -l writes for `file` with no virtual fold expanded, or nothing when
+// an indentation is too large to be worth building.
+std::optional<Flattened> model_flatten_all(std::string_view file, std::string_view start) {
+  Flattened result;
+  std::vector<int> folds;  // the indentation numbers of the open folds
+  while (!file.empty()) {
+    const std::size_t newline = file.find('\n');
+    const std::string_view line = file.substr(0, newline);
+    file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
+    if (!line.starts_with(start)) {
+      const int columns = folds.empty() ? 0 : folds.back();
+      if (columns > 100000) return std::nullopt;
+      result.output.append(columns > 8 ? static_cast<std::size_t>(columns - 1) / 8 : 0, '\t');
+      result.output.append(columns > 8 ? static_cast<std::size_t>(columns - 1) % 8 + 1
+                                       : static_cast<std::size_t>(std::max(columns, 0)),
+                           ' ');
+      result.output.append(line).append("\n");
+      continue;
+    }
+    const char kind = line.size() > start.size() ? line[start.size()] : '\0';
+    if (kind == 'E' || kind == 'e') {
+      if (folds.empty()) {
+        result.message = "corrupt folded file, too many 'end folds'";
+        return result;
+      }
+      folds.pop_back();
+      continue;
+    }
+    if (kind != 'S' && kind != 's' && kind != 'V' && kind != 'v') {
+      result.message = "bad reserved comment";
+      return result;
+    }
+    // The title runs to the first ':' outside an escape, or the end of the
+    // line; an escape is a backslash, digits and one character dropped.
+    std::size_t at = start.size() + 1;
+    while (at < line.size() && line[at] != ':') {
+      if (line[at++] != '\\') continue;
+      while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+      if (at < line.size()) ++at;
+    }
+    long long number = 0;
+    for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+      number = std::min<long long>(number * 10 + (line[at] - '0'), INT_MAX);
+    }
+    if (kind == 'S' || kind == 's') folds.push_back(static_cast<int>(number));
+  }
+  if (!folds.empty()) result.message = "corrupt folded file, too many 'start folds'";
+  return result;
+}
+
+// Standard output goes to one of these two.
+int null_descriptor = -1;
+int memory_descriptor = -1;
+
+// Flattens the file with the options set; the output is kept only when
+// `capture` is set.
+Flattened flatten_run(const std::string& path, bool capture) {
+  if (::ftruncate(memory_descriptor, 0) != 0 || ::lseek(memory_descriptor, 0, SEEK_SET) != 0 ||
+      ::dup2(capture ? memory_descriptor : null_descriptor, STDOUT_FILENO) < 0) {
+    std::abort();
+  }
+  Flattened result;
+  const std::unique_ptr<std::FILE, FileCloser> top(std::fopen(path.c_str(), "r"));
+  if (!top) std::abort();
+  try {
+    file_flatten(path.c_str(), top.get(), 0, *language);
+  } catch (const FatalError& error) {
+    result.message = error.message;
+  }
+  output_flush();
+  if (!capture) return result;
+  const off_t size = ::lseek(memory_descriptor, 0, SEEK_CUR);
+  result.output.resize(static_cast<std::size_t>(size));
+  if (::pread(memory_descriptor, result.output.data(), result.output.size(), 0) != size) {
+    std::abort();
+  }
+  return result;
+}
+
 void directory_remove() {
   for (const char* name : file_names) ::unlink((directory + "/" + name).c_str());
   ::rmdir(directory.c_str());
@@ -108,10 +200,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (mkdtemp(pattern) == nullptr) std::abort();
   directory = pattern;
   std::atexit(directory_remove);
-  // The flattened text is of no interest; only how the flattener gets there.
-  const int null_descriptor = ::open("/dev/null", O_WRONLY);
-  if (null_descriptor < 0 || ::dup2(null_descriptor, STDOUT_FILENO) < 0) std::abort();
-  ::close(null_descriptor);
+  null_descriptor = ::open("/dev/null", O_WRONLY);
+  memory_descriptor = memfd_create("stdout", 0);
+  if (null_descriptor < 0 || memory_descriptor < 0) std::abort();
   auto top = std::make_unique<Language>();
   std::strcpy(top->name, "top");
   language = top.get();
@@ -156,16 +247,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   flatten_options = options;
 
   const std::string top_path = directory + "/top";
-  const std::unique_ptr<std::FILE, FileCloser> top(std::fopen(top_path.c_str(), "r"));
-  if (!top) std::abort();
-  try {
-    file_flatten(top_path.c_str(), top.get(), 0, *language);
-  } catch (const FatalError& error) {
-    if (!message_known(error.message)) {
-      std::fprintf(stderr, "unexpected message \"%s\"\n", error.message.c_str());
-      std::abort();
-    }
+  const Flattened chosen = flatten_run(top_path, false);
+  if (!chosen.message.empty() && !message_known(chosen.message)) {
+    std::fprintf(stderr, "unexpected message \"%s\"\n", chosen.message.c_str());
+    std::abort();
   }
-  output_flush();
+
+  flatten_options = FlattenOptions();
+  flatten_options.show_all_folds = 1;
+  flatten_options.no_fold_lines = 1;
+  const std::optional<Flattened> expected = model_flatten_all(files[0], language->comment_start);
+  const Flattened all = flatten_run(top_path, expected.has_value());
+  if (expected && (all.output != expected->output || all.message != expected->message)) {
+    std::fprintf(stderr, "-F -l wrote %zu bytes and \"%s\", expected %zu and \"%s\"\n",
+                 all.output.size(), all.message.c_str(), expected->output.size(),
+                 expected->message.c_str());
+    std::abort();
+  }
   return 0;
 }
