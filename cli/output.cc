@@ -1,5 +1,6 @@
 #include "cli/output.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,4 +59,12 @@ void output_repeat(char c, std::size_t count) {
   }
 }
 
-void output_flush_at_exit() { std::atexit(output_flush); }
+void output_start() {
+  std::atexit(output_flush);
+#ifdef F_SETPIPE_SZ
+  // A larger pipe lets the reader take our blocks while we write the next
+  // ones, instead of each side waiting on the other. Fails harmlessly when
+  // standard output is no pipe.
+  fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+#endif
+}

@@ -54,5 +54,6 @@ void output_repeat(char c, std::size_t count);
 // to standard output (the C library's stream), so that the order holds.
 void output_flush();
 
-// Makes the process exit flush the buffer as well.
-void output_flush_at_exit();
+// Makes the process exit flush the buffer as well, and prepares standard
+// output for large writes.
+void output_start();

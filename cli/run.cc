@@ -43,7 +43,7 @@ int flatten_run(int argc, char** argv) {
   file_services_start();
 
   output_check_at_exit();
-  output_flush_at_exit();
+  output_start();
   colour_normal();
   colour_normal();
 
