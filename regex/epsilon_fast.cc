@@ -27,13 +27,28 @@ class Eliminator {
  public:
   Eliminator(RegexProgram* first, RegexProgram* second)
       : first_(first), second_(second), n_(first->state_count), words_((n_ + 63) / 64) {
+    into_.resize(n_);
+    for (int s = 0; s < n_; ++s)
+      for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
+        if (first_->edges[e].kind == RE_EPSILON) into_[first_->edges[e].target].push_back(s);
     has_class_.assign(n_, 0);
     for (int s = 0; s < n_; ++s)
       for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
         if (class_kind(first_->edges[e].kind)) has_class_[s] = 1;
+    // Which states reach a class edge at all: backwards from the states
+    // that hold one.
+    reaches_class_ = has_class_;
+    std::vector<int> queue;
+    for (int s = 0; s < n_; ++s)
+      if (has_class_[s]) queue.push_back(s);
+    for (std::size_t i = 0; i < queue.size(); ++i)
+      for (int s : into_[queue[i]])
+        if (!reaches_class_[s]) {
+          reaches_class_[s] = 1;
+          queue.push_back(s);
+        }
     static_reach_.assign(static_cast<std::size_t>(n_) * words_, 0);
-    reaches_class_.assign(n_, 0);
-    for (int s = 0; s < n_; ++s) static_reach_compute(s);
+    static_known_.assign(n_, 0);
     entered_.assign(n_, 0);
     on_path_bits_.assign(words_, 0);
     seen_.assign(n_, 0);
@@ -43,15 +58,11 @@ class Eliminator {
     first_->state_flags[end] |= RS_ACCEPT;
     second_->state_flags[end] |= RS_ACCEPT;
     // Reverse reachability over empty edges from the end state.
-    std::vector<std::vector<int>> into(n_);
-    for (int s = 0; s < n_; ++s)
-      for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
-        if (first_->edges[e].kind == RE_EPSILON) into[first_->edges[e].target].push_back(s);
     std::vector<int> queue{end};
     std::vector<unsigned char> reached(n_, 0);
     reached[end] = 1;
     for (std::size_t i = 0; i < queue.size(); ++i)
-      for (int s : into[queue[i]])
+      for (int s : into_[queue[i]])
         if (!reached[s]) {
           reached[s] = 1;
           queue.push_back(s);
@@ -94,19 +105,18 @@ class Eliminator {
     else
       on_path_bits_[s / 64] &= ~bit;
   }
-  const std::uint64_t* reach_of(int s) const {
-    return static_reach_.data() + static_cast<std::size_t>(s) * words_;
-  }
-
-  // States reachable from s over empty edges, s included.
-  void static_reach_compute(int s) {
+  // States reachable from s over empty edges, s included; worked out on
+  // first use.
+  const std::uint64_t* reach_of(int s) {
     std::uint64_t* reach = static_reach_.data() + static_cast<std::size_t>(s) * words_;
-    std::vector<int> stack{s};
+    if (static_known_[s]) return reach;
+    static_known_[s] = 1;
+    std::vector<int>& stack = stack_;
+    stack.assign(1, s);
     reach[s / 64] |= std::uint64_t{1} << (s % 64);
     while (!stack.empty()) {
       const int u = stack.back();
       stack.pop_back();
-      if (has_class_[u]) reaches_class_[s] = 1;
       for (int e = first_->edge_heads[u]; e != -1; e = first_->edges[e].next) {
         if (first_->edges[e].kind != RE_EPSILON) continue;
         const int t = first_->edges[e].target;
@@ -116,6 +126,7 @@ class Eliminator {
         stack.push_back(t);
       }
     }
+    return reach;
   }
 
   // Whether walking t again can store anything: some state with class
@@ -146,18 +157,31 @@ class Eliminator {
     return false;
   }
 
+  // program_edge_add for an edge that is never a duplicate: no list walk.
+  int class_edge_store(int source, const RegexEdge& edge) {
+    if (second_->edge_count >= REGEX_MAX_EDGES) return 0;
+    RegexEdge& stored = second_->edges[second_->edge_count];
+    stored = edge;
+    stored.next = second_->edge_heads[source];
+    second_->edge_heads[source] = second_->edge_count++;
+    return 1;
+  }
+
   // The reference walk of state_closure_copy, minus the re-entries that
   // cannot store. Depth is bounded by the state count.
   int walk(int source, int s) {
+    const bool first_entry = !entered_[s];
     entered_[s] = 1;
     path_set(s, true);
     int ok = 1;
     for (int e = first_->edge_heads[s]; e != -1 && ok; e = first_->edges[e].next) {
       const RegexEdge& edge = first_->edges[e];
-      if (edge.kind != RE_EPSILON) {
+      if (class_kind(edge.kind))
+        ok = class_edge_store(source, edge);
+      else if (edge.kind != RE_EPSILON && first_entry)
         ok = program_edge_add(second_, source, edge);
-        continue;
-      }
+      // On a re-entry every other edge is a duplicate of one stored before.
+      if (edge.kind != RE_EPSILON) continue;
       const int t = edge.target;
       if (on_path(t)) continue;
       if (entered_[t] && !rewalk_useful(t)) continue;
@@ -171,9 +195,11 @@ class Eliminator {
   RegexProgram* second_;
   int n_;
   int words_;
+  std::vector<std::vector<int>> into_;  // per state: sources of its empty edges
   std::vector<unsigned char> has_class_;
   std::vector<unsigned char> reaches_class_;
   Bits static_reach_;
+  std::vector<unsigned char> static_known_;
   std::vector<unsigned char> entered_;
   Bits on_path_bits_;
   std::vector<int> seen_;

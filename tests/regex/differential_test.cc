@@ -1,0 +1,188 @@
+// Differential test: the fast compilation and matching paths against the
+// exhaustive reference, over random patterns covering the whole syntax and
+// random texts. Every error code, matching program, end, start and capture
+// must be identical, under every flag combination, offset and limit.
+// REGEX_DIFF_SEED and REGEX_DIFF_ROUNDS override the fixed CI settings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "regex/matcher.h"
+#include "regex/matcher_fast.h"
+#include "regex/reference.h"
+#include "regex/regex.h"
+#include "tests/regex/pattern_generator.h"
+
+namespace {
+
+struct RegexFree {
+  void operator()(Regex* r) const { regex_free(r); }
+};
+using RegexPtr = std::unique_ptr<Regex, RegexFree>;
+
+unsigned long setting(const char* name, unsigned long fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+// After a match only the count and the first `count` pairs mean anything
+// (the walk may leave pairs of earlier records beyond them); after none the
+// record must be untouched.
+std::string captures_text(const RegexCaptures& c, bool found) {
+  const int shown = found && c.count >= 0 && c.count <= REGEX_MAX_CAPTURES ? c.count : 9;
+  std::string s = std::to_string(c.count) + ":";
+  for (int i = 0; i < shown; ++i)
+    s += " " + std::to_string(c.pairs[i].start) + "," + std::to_string(c.pairs[i].length);
+  return s;
+}
+
+// Filled alike on both sides, so that any pair written on one side only, or
+// a count left unwritten, shows as a difference.
+RegexCaptures poisoned() {
+  RegexCaptures c;
+  c.count = -7;
+  for (int i = 0; i < REGEX_MAX_CAPTURES; ++i) c.pairs[i] = RegexCapturePair{-100 - i, 100 + i};
+  return c;
+}
+
+// Edge tables compared index by index; operands by what they hold, since
+// each program points into its own tree.
+std::string program_difference(const RegexProgram& a, const RegexProgram& b) {
+  if (a.state_count != b.state_count) return "state counts";
+  if (a.edge_count != b.edge_count) return "edge counts";
+  for (int s = 0; s < a.state_count; ++s) {
+    if (a.edge_heads[s] != b.edge_heads[s]) return "list head of state " + std::to_string(s);
+    if (a.state_flags[s] != b.state_flags[s]) return "flags of state " + std::to_string(s);
+  }
+  for (int i = 0; i < a.edge_count; ++i) {
+    const RegexEdge& x = a.edges[i];
+    const RegexEdge& y = b.edges[i];
+    bool same = x.kind == y.kind && x.target == y.target && x.next == y.next;
+    if (same) switch (x.kind) {
+        case RE_CHAR:
+        case RE_NOT_CHAR:
+          same = x.operand.character == y.operand.character;
+          break;
+        case RE_STRING:
+          same = std::memcmp(x.operand.string, y.operand.string, x.operand.string[0] + 1u) == 0;
+          break;
+        case RE_SET:
+          same = x.operand.set->bits == y.operand.set->bits;
+          break;
+        case RE_BACKREF:
+          same = x.operand.group == y.operand.group;
+          break;
+        default:
+          break;
+      }
+    if (!same) return "edge " + std::to_string(i);
+  }
+  return "";
+}
+
+class Differential {
+ public:
+  explicit Differential(std::uint32_t seed) : random_(seed), patterns_(random_) {}
+
+  // One pattern: its compilations, then every operation over a few texts.
+  void round() {
+    const std::string pattern = patterns_.pattern();
+    const int compile_flags = static_cast<int>(random_() % 2);
+    int fast_error = -1;
+    int reference_error = -1;
+    RegexPtr fast(regex_compile(pattern.c_str(), compile_flags, &fast_error));
+    RegexPtr reference(regex_compile_reference(pattern.c_str(), compile_flags, &reference_error));
+    SCOPED_TRACE("pattern «" + pattern + "» compile flags " + std::to_string(compile_flags));
+    ASSERT_EQ(fast_error, reference_error);
+    ASSERT_EQ(fast == nullptr, reference == nullptr);
+    if (!fast) return;
+    ++compiled_;
+    ASSERT_EQ(program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())),
+              "");
+    ASSERT_EQ(regex_start_of(fast.get()), regex_start_of(reference.get()));
+    for (int i = 0; i < 4; ++i) texts_check(fast.get(), patterns_.text());
+  }
+
+  int compiled() const { return compiled_; }
+
+ private:
+  void texts_check(const Regex* regex, const std::string& text) {
+    SCOPED_TRACE("text «" + text + "»");
+    const char* t = text.c_str();
+    const int length = static_cast<int>(text.size());
+    const RegexProgram& program = regex_program_of(regex);
+    const int start_state = regex_start_of(regex);
+    for (int flags = 0; flags < 4; ++flags) {
+      SCOPED_TRACE("match flags " + std::to_string(flags));
+      for (int offset = 0; offset <= length; ++offset) {
+        RegexCaptures a = poisoned();
+        RegexCaptures b = poisoned();
+        const int end = regex_match(regex, flags, t, offset, &a);
+        ASSERT_EQ(end, regex_match_reference(regex, flags, t, offset, &b)) << "match at " << offset;
+        ASSERT_EQ(captures_text(a, end >= 0), captures_text(b, end >= 0)) << "match at " << offset;
+        ASSERT_EQ(regex_match(regex, flags, t, offset, nullptr),
+                  regex_match_reference(regex, flags, t, offset, nullptr));
+
+        int sa = -5, la = -5, sb = -5, lb = -5;
+        a = poisoned();
+        b = poisoned();
+        int found = regex_search(regex, flags, t, offset, &sa, &la, &a);
+        ASSERT_EQ(found, regex_search_reference(regex, flags, t, offset, &sb, &lb, &b))
+            << "search from " << offset;
+        ASSERT_EQ(sa, sb) << "search from " << offset;
+        ASSERT_EQ(la, lb) << "search from " << offset;
+        ASSERT_EQ(captures_text(a, found), captures_text(b, found)) << "search from " << offset;
+
+        // offset doubles as the length given to the search for the last match
+        sa = la = sb = lb = -5;
+        a = poisoned();
+        b = poisoned();
+        found = regex_search_last(regex, flags, t, offset, &sa, &la, &a);
+        ASSERT_EQ(found, regex_search_last_reference(regex, flags, t, offset, &sb, &lb, &b))
+            << "search last to " << offset;
+        ASSERT_EQ(sa, sb) << "search last to " << offset;
+        ASSERT_EQ(la, lb) << "search last to " << offset;
+        ASSERT_EQ(captures_text(a, found), captures_text(b, found))
+            << "search last to " << offset;
+
+        // A limit short of the text's end, straight on the programs; the
+        // fast matcher does not take back-references.
+        if (program_has_backref(program)) continue;
+        const int limit = offset + static_cast<int>(random_() % (length - offset + 1));
+        a = poisoned();
+        b = poisoned();
+        const std::ptrdiff_t run_end =
+            program_run_fast(program, flags, t, offset, limit, start_state, &a);
+        ASSERT_EQ(run_end, program_run(program, flags, t, offset, limit, start_state, &b))
+            << "run from " << offset << " limit " << limit;
+        ASSERT_EQ(captures_text(a, run_end >= 0), captures_text(b, run_end >= 0))
+            << "run from " << offset << " limit " << limit;
+      }
+    }
+  }
+
+  std::mt19937 random_;
+  PatternGenerator patterns_;
+  int compiled_ = 0;
+};
+
+TEST(DifferentialTest, FastPathsGiveWhatTheReferenceGives) {
+  const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261222));
+  const unsigned long rounds = setting("REGEX_DIFF_ROUNDS", 1500);
+  SCOPED_TRACE("REGEX_DIFF_SEED=" + std::to_string(seed));
+  Differential differential(seed);
+  for (unsigned long i = 0; i < rounds; ++i) {
+    differential.round();
+    if (HasFatalFailure()) return;
+  }
+  // Most patterns must compile, or the matching side would go untested.
+  EXPECT_GT(differential.compiled(), static_cast<int>(rounds / 2));
+}
+
+}  // namespace
