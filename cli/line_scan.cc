@@ -27,7 +27,8 @@ bool start_at(std::string_view text, std::size_t at, std::string_view start) {
 // followed by `first`, else zero; as two 64-bit halves in memory order.
 struct Hits {
   std::uint64_t halves[2];
-  bool any() const { return (halves[0] | halves[1]) != 0; }
+  std::uint64_t either() const { return halves[0] | halves[1]; }
+  bool any() const { return either() != 0; }
 };
 
 
@@ -81,7 +82,7 @@ std::size_t line_start_find(std::string_view text, std::string_view start) {
         block_hits(data + at + 2 * width, newlines, firsts),
         block_hits(data + at + 3 * width, newlines, firsts),
     };
-    if (!(hits[0].any() | hits[1].any() | hits[2].any() | hits[3].any())) continue;
+    if ((hits[0].either() | hits[1].either() | hits[2].either() | hits[3].either()) == 0) continue;
     for (std::size_t block = 0; block < 4; ++block) {
       if (!hits[block].any()) continue;
       const std::size_t found = block_search(text, at + block * width, hits[block], start);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/cli/sandbox.h"
@@ -210,6 +212,51 @@ TEST_F(RunTest, MissingDefaultLanguageOnlyWhenNeeded) {
          "flatten: cannot find default language \"nope\"\n", 1);
   // The file is opened before its language is needed.
   expect(box.run({"-d", "nope", "none.txt"}), "", "flatten: can't open file none.txt\n", 1);
+}
+
+std::string source_file_read(const std::string& name) {
+  std::ifstream file(std::string(FLATTEN_SOURCE_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  EXPECT_TRUE(file.good()) << name;
+  return content.str();
+}
+
+// The example of the repository, with the repository's own languages, found
+// as the current directory's flatten.ini.
+TEST(Example, FlattensWithTheProjectsLanguages) {
+  Sandbox box;
+  box.write("flatten.ini", source_file_read("flatten.ini"));
+  box.write("examples/main.c", source_file_read("examples/main.c"));
+  box.write("examples/defs.h", source_file_read("examples/defs.h"));
+  const ProgramResult r = box.run({"-f", "-v", "examples/main.c"});
+  EXPECT_EQ(r.out,
+            "{{{ About this file: an example for flatten\n"
+            "/* A tiny program that counts its arguments. Its folds are kept in reserved\n"
+            "   comments, which begin with the C language's reserved comment start. */\n"
+            "}}}\n"
+            "#include <stdio.h>\n"
+            "\n"
+            ">>> defs.h the shared definitions\n"
+            "{{{ Limits\n"
+            "/* More arguments than this make the exit status 1. */\n"
+            "#define MAX_COUNT 100\n"
+            "}}}\n"
+            "<<< examples/main.c\n"
+            "\n"
+            "{{{ Main program\n"
+            "int main(int argc, char** argv) {\n"
+            "  {{{ Count the arguments\n"
+            "  int count = argc - 1;\n"
+            "  (void)argv;\n"
+            "  }}}\n"
+            "  ... Say \"nothing\" when there are none\n"
+            "  printf(\"%d %s\\n\", count, count == 1 ? \"argument\" : \"arguments\");\n"
+            "  return count > MAX_COUNT;\n"
+            "}\n"
+            "}}}\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace
