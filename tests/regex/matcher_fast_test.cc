@@ -1,0 +1,224 @@
+#include "regex/matcher_fast.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "regex/matcher.h"
+#include "regex/reference.h"
+#include "regex/regex.h"
+#include "tests/regex/program_text.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+struct RegexFree {
+  void operator()(Regex* r) const { regex_free(r); }
+};
+using RegexPtr = std::unique_ptr<Regex, RegexFree>;
+
+RegexPtr compiled(const std::string& pattern) {
+  int error = 0;
+  RegexPtr regex(regex_compile(pattern.c_str(), 0, &error));
+  EXPECT_TRUE(regex) << pattern << " error " << error;
+  return regex;
+}
+
+Pairs pairs_of(const RegexCaptures& c) {
+  Pairs out;
+  for (int i = 0; i < c.count; ++i) out.emplace_back(c.pairs[i].start, c.pairs[i].length);
+  return out;
+}
+
+Pairs runs(int from, int count) {
+  Pairs out;
+  for (int i = 0; i < count; ++i) out.emplace_back(from + i, 1);
+  return out;
+}
+
+constexpr int kShort = REGEX_SHORTEST;
+constexpr int kStop = REGEX_STOP_AT_ACCEPT;
+
+// Where the replay must choose among paths the way the walk orders them:
+// ties between ends, zero-width loops stopped by the mark guard, anchors
+// inside repetitions, nested frames.
+TEST(MatcherFastTest, CapturesOfThePathTheWalkReports) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    int flags;
+    int end;
+    Pairs pairs;
+  } cases[] = {
+      {"(a|ab)(c|bcd)", "abcd", 0, 4, {{0, 1}, {1, 3}}},
+      {"(a|ab)(c|bcd)", "abcd", kShort, 3, {{0, 2}, {2, 1}}},
+      {"(a*)(a*)", "aa", 0, 2, {{0, 2}, {2, 0}}},
+      {"(a*)(a*)", "aa", kShort, 0, {{0, 0}, {0, 0}}},
+      {"()*", "aa", 0, 0, {}},
+      {"(a)*", "aaa", 0, 3, {{0, 1}, {1, 1}, {2, 1}}},
+      {"((a)b)*", "abab", 0, 4, {{0, 2}, {2, 2}}},
+      {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", "abcdefghij", 0, 10, runs(0, 9)},
+      {"(^|a)*b", "aab", 0, 3, {{0, 0}, {0, 1}, {1, 1}}},
+      {"(\\<|a)*(\\>|b)*", "ab", 0, 2, {{0, 0}, {0, 1}, {1, 1}}},
+      {"(()|a)*", "aa", kShort, 0, {{0, 0}}},
+      {"(a|())*x", "aax", 0, 3, {{0, 1}, {1, 1}, {2, 0}}},
+      {"x.*", "xyz", kStop, 1, {}},
+      {".*\\.cc?", "foo.cc", kStop, 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " on " + c.text + " flags " + std::to_string(c.flags));
+    RegexPtr regex = compiled(c.pattern);
+    ASSERT_TRUE(regex);
+    RegexCaptures fast{};
+    RegexCaptures reference{};
+    const int end = regex_match(regex.get(), c.flags, c.text, 0, &fast);
+    ASSERT_EQ(end, regex_match_reference(regex.get(), c.flags, c.text, 0, &reference));
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(pairs_of(fast), c.pairs);
+    EXPECT_EQ(pairs_of(reference), c.pairs);
+  }
+}
+
+// The search reuses the pairs earlier starts proved dead; a start that
+// reaches such a pair still finds its own, later match.
+TEST(MatcherFastTest, SearchAfterDeadStarts) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    int flags;
+    int start;
+    int length;
+  } cases[] = {
+      {"a*b", "aaaab", 0, 0, 5},
+      {"(a|b)*c", "ababx abc", 0, 6, 3},
+      {"\\<ab", "xab ab", 0, 4, 2},
+      {"a$", "aaxa", 0, 3, 1},
+      {"b+", "aabbb", kShort, 2, 1},
+      {"(a|ab)(c|bcd)", "zabcd", 0, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    RegexPtr regex = compiled(c.pattern);
+    ASSERT_TRUE(regex);
+    int start = -1;
+    int length = -1;
+    RegexCaptures fast{};
+    RegexCaptures reference{};
+    ASSERT_EQ(regex_search(regex.get(), c.flags, c.text, 0, &start, &length, &fast), 1);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(length, c.length);
+    int rs = -1;
+    int rl = -1;
+    ASSERT_EQ(regex_search_reference(regex.get(), c.flags, c.text, 0, &rs, &rl, &reference), 1);
+    EXPECT_EQ(pairs_of(fast), pairs_of(reference));
+  }
+}
+
+// The tie rules of the search for the last match: without REGEX_SHORTEST
+// the earliest start of the furthest end, with it the latest.
+TEST(MatcherFastTest, SearchLastTies) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    int length;
+    int flags;
+    int start;
+    int match_length;
+  } cases[] = {
+      {"b", "abcb", 4, 0, 3, 1},      {"b", "abcb", 2, 0, 1, 1},
+      {"a*", "baaa", 4, 0, 1, 3},     {"a*", "baaa", 4, kShort, 4, 0},
+      {"ab|b", "xab", 3, 0, 1, 2},    {"ab|b", "xab", 3, kShort, 2, 1},
+      {"(a|b)*", "abab", 3, 0, 0, 3}, {"(a|b)*", "abab", 3, kShort | kStop, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " flags " + std::to_string(c.flags));
+    RegexPtr regex = compiled(c.pattern);
+    ASSERT_TRUE(regex);
+    int start = -1;
+    int length = -1;
+    ASSERT_EQ(regex_search_last(regex.get(), c.flags, c.text, c.length, &start, &length, nullptr),
+              1);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(length, c.match_length);
+  }
+}
+
+TEST(MatcherFastTest, LimitsBeyondTheTextStopAtItsEnd) {
+  Built b = program_from("a*", true);
+  ASSERT_TRUE(b.eliminate_ok);
+  EXPECT_EQ(program_run_fast(*b.second, 0, "aaa", 0, 1000, b.start, nullptr), 3);
+  EXPECT_EQ(program_run_fast(*b.second, 0, "aaa", 2, 1, b.start, nullptr), -1);
+  EXPECT_EQ(program_run_fast(*b.second, 0, "aaa", 1, 2, b.start, nullptr), 2);
+}
+
+TEST(MatcherFastTest, CapturesUntouchedWithoutAMatch) {
+  RegexPtr regex = compiled("(a)(b)x");
+  ASSERT_TRUE(regex);
+  RegexCaptures captures{};
+  captures.count = 5;
+  captures.pairs[0] = {7, 7};
+  int start = -1;
+  int length = -1;
+  EXPECT_EQ(regex_match(regex.get(), 0, "abab", 0, &captures), -1);
+  EXPECT_EQ(regex_search(regex.get(), 0, "abab", 0, &start, &length, &captures), 0);
+  EXPECT_EQ(regex_search_last(regex.get(), 0, "abab", 4, &start, &length, &captures), 0);
+  EXPECT_EQ(captures.count, 5);
+  EXPECT_EQ(captures.pairs[0].start, 7);
+  EXPECT_EQ(start, -1);
+}
+
+// Nested repetitions against 10,000 characters, which the exhaustive walk
+// could not finish. The captures follow the pattern seen on short texts.
+TEST(MatcherFastTest, NestedRepetitionsOnLongTexts) {
+  const std::string as(10000, 'a');
+  const std::string asb = as + "b";
+  RegexPtr any_x = compiled("(.*)*x");
+  RegexPtr alt_b = compiled("(a|a)*b");
+  RegexPtr star_b = compiled("(a*)*b");
+  ASSERT_TRUE(any_x && alt_b && star_b);
+  int start = -1;
+  int length = -1;
+  for (int flags = 0; flags < 4; ++flags) {
+    for (const Regex* regex : {any_x.get(), alt_b.get(), star_b.get()}) {
+      RegexCaptures c{};
+      EXPECT_EQ(regex_match(regex, flags, as.c_str(), 0, &c), -1);
+      EXPECT_EQ(regex_search(regex, flags, as.c_str(), 0, &start, &length, &c), 0);
+      EXPECT_EQ(regex_search_last(regex, flags, as.c_str(), 10000, &start, &length, &c), 0);
+    }
+  }
+  RegexCaptures c{};
+  EXPECT_EQ(regex_match(alt_b.get(), 0, asb.c_str(), 0, &c), 10001);
+  EXPECT_EQ(pairs_of(c), runs(0, 9));
+  EXPECT_EQ(regex_match(star_b.get(), 0, asb.c_str(), 0, &c), 10001);
+  EXPECT_EQ(pairs_of(c), (Pairs{{0, 10000}, {10000, 0}}));
+  EXPECT_EQ(regex_match(star_b.get(), kShort, asb.c_str(), 0, &c), 10001);
+  Pairs shortest{{0, 0}};
+  for (const auto& pair : runs(0, 8)) shortest.push_back(pair);
+  EXPECT_EQ(pairs_of(c), shortest);
+  ASSERT_EQ(regex_search_last(alt_b.get(), kShort, asb.c_str(), 10001, &start, &length, &c), 1);
+  EXPECT_EQ(start, 10000);  // "b" alone ends as far on, and starts last
+  EXPECT_EQ(length, 1);
+  EXPECT_EQ(pairs_of(c), Pairs{});
+  ASSERT_EQ(regex_search_last(alt_b.get(), 0, asb.c_str(), 10001, &start, &length, &c), 1);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(length, 10001);
+  EXPECT_EQ(pairs_of(c), runs(0, 9));
+}
+
+TEST(MatcherFastTest, BackReferencesKeepTheExhaustiveWalk) {
+  Built b = program_from("(a)\\1", true);
+  ASSERT_TRUE(b.eliminate_ok);
+  EXPECT_TRUE(program_has_backref(*b.second));
+  Built plain = program_from("(a)a", true);
+  ASSERT_TRUE(plain.eliminate_ok);
+  EXPECT_FALSE(program_has_backref(*plain.second));
+  RegexPtr regex = compiled("(a)\\1");
+  ASSERT_TRUE(regex);
+  EXPECT_EQ(regex_match(regex.get(), 0, "aa", 0, nullptr), 2);
+  EXPECT_EQ(regex_match(regex.get(), 0, "ab", 0, nullptr), -1);
+}
+
+}  // namespace
