@@ -227,7 +227,7 @@ TEST_F(FlattenTest, MillionNestedFolds) {
 
 TEST_F(FlattenTest, PlainLinesPassWhole) {
   const std::string nul_line = std::string("nul\0inside //#E", 15);
-  const std::string long_line(100'000, 'L');
+  const std::string long_line(300'000, 'L');  // beyond every buffer
   const std::string lines = std::string(500, 'a') + "\n" + std::string(501, 'b') + "\n" +
                             long_line + "\n" + nul_line + "\n";
   cases_expect("p.c", lines + "//#S" + std::string(600, 't') + ":1\n" + lines + "//#E\n",

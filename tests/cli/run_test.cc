@@ -163,6 +163,8 @@ TEST_F(RunTest, FileNamesAreNormalisedOrRefused) {
 TEST_F(RunTest, ReadErrorsAreNotTheEndOfInput) {
   mkdir((box.directory() + "/dir.c").c_str(), 0755);
   expect(box.run({"a.c", "dir.c", "a.c"}), a_out, "flatten: can't read file dir.c\n", 1);
+  box.write("nests.c", "n\n//#Vdir.c:\n");
+  expect(box.run({"-v", "nests.c"}), "n\n>>> dir.c\n", "flatten: can't read file dir.c\n", 1);
   ProgramSetup setup;
   setup.input_path = box.directory();
   expect(box.run({"-"}, setup), "", "flatten: can't read file -\n", 1);
