@@ -33,14 +33,32 @@ std::optional<CommandLine> command_line_parse(std::span<char* const> arguments) 
     if (argument[1] == '\0') break;  // "-" is the first input
     // Only the letter counts: "-fv" is -f, "-ifoo" is -i.
     switch (argument[1]) {
-      case 'f': options.show_open_folds = 1; break;
-      case 'F': options.show_all_folds = 1; break;
-      case 'v': options.show_open_virtual_folds = 1; break;
-      case 'V': options.show_all_virtual_folds = 1; break;
-      case 'l': options.no_fold_lines = 1; break;
-      case 'a': options.colour = 1; line.colour_auto = false; break;
-      case 'A': options.colour = 0; line.colour_auto = false; break;
-      case 'r': line.list_languages = true; break;
+      case 'f':
+        options.show_open_folds = 1;
+        break;
+      case 'F':
+        options.show_all_folds = 1;
+        break;
+      case 'v':
+        options.show_open_virtual_folds = 1;
+        break;
+      case 'V':
+        options.show_all_virtual_folds = 1;
+        break;
+      case 'l':
+        options.no_fold_lines = 1;
+        break;
+      case 'a':
+        options.colour = 1;
+        line.colour_auto = false;
+        break;
+      case 'A':
+        options.colour = 0;
+        line.colour_auto = false;
+        break;
+      case 'r':
+        line.list_languages = true;
+        break;
       case 'i':
       case 'd': {
         if (at + 1 == arguments.size()) return std::nullopt;
@@ -48,7 +66,8 @@ std::optional<CommandLine> command_line_parse(std::span<char* const> arguments) 
         (argument[1] == 'i' ? options.ini_file_name : options.default_language) = value;
         break;
       }
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
     ++at;
   }

@@ -59,7 +59,9 @@ void warn(const char* format, ...) {
   diagnostic_write(message);
 }
 
-void output_check_at_exit() { std::atexit(output_flush_check); }
+void output_check_at_exit() {
+  std::atexit(output_flush_check);
+}
 
 void output_fail() {
   output_failed = true;

@@ -31,7 +31,9 @@ void title_word_copy(const char* title, std::span<char, title_limit + 1> word) {
 
 namespace {
 
-int columns_add(int base, int number) { return number > INT_MAX - base ? INT_MAX : base + number; }
+int columns_add(int base, int number) {
+  return number > INT_MAX - base ? INT_MAX : base + number;
+}
 
 // One fold whose fold end is still to come.
 struct OpenFold {
@@ -42,7 +44,10 @@ struct OpenFold {
 // One file being flattened: the input, or a nested file of a virtual fold.
 struct FileLevel {
   FileLevel(std::string file_name, std::FILE* file_stream, bool file_owned, int file_base)
-      : name(std::move(file_name)), stream(file_stream), owned(file_owned), reader(file_stream),
+      : name(std::move(file_name)),
+        stream(file_stream),
+        owned(file_owned),
+        reader(file_stream),
         base(file_base) {
     struct stat status;
     identified = fstat(fileno(stream), &status) == 0;
@@ -72,8 +77,8 @@ struct FileLevel {
   }
 
   std::string_view comment_start;
-  std::string line_start;       // a newline and the comment start
-  std::string_view pending;     // lines read but not yet flattened
+  std::string line_start;      // a newline and the comment start
+  std::string_view pending;    // lines read but not yet flattened
   std::size_t fold_floor = 0;  // open folds of the including files
   bool identified = false;
   dev_t device = 0;
@@ -130,8 +135,8 @@ class Flattening {
       // The first byte alone settles most lines.
       const bool reserved =
           rest.size() >= start.size() &&
-          (start.empty() || (rest[0] == start[0] &&
-                             std::memcmp(rest.data(), start.data(), start.size()) == 0));
+          (start.empty() ||
+           (rest[0] == start[0] && std::memcmp(rest.data(), start.data(), start.size()) == 0));
       if (!reserved && (!visible_ || columns_ <= 0)) {
         // Plain lines that pass unchanged or not at all, up to the next
         // reserved comment.
@@ -142,8 +147,9 @@ class Flattening {
       }
       const void* newline = std::memchr(rest.data(), '\n', rest.size());
       const std::size_t length =
-          newline == nullptr ? rest.size()
-                             : static_cast<std::size_t>(static_cast<const char*>(newline) - rest.data());
+          newline == nullptr
+              ? rest.size()
+              : static_cast<std::size_t>(static_cast<const char*>(newline) - rest.data());
       const std::string_view line = rest.substr(0, length);
       rest.remove_prefix(newline == nullptr ? length : length + 1);
       if (!reserved) {

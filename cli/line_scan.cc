@@ -31,7 +31,6 @@ struct Hits {
   bool any() const { return either() != 0; }
 };
 
-
 Hits block_hits(const char* at, Bytes newlines, Bytes firsts) {
   Bytes here, next;
   std::memcpy(&here, at, width);
@@ -44,8 +43,7 @@ Hits block_hits(const char* at, Bytes newlines, Bytes firsts) {
 
 // The first newline among the hits of the block at `at` that starts a line
 // with `start`, as the offset of that line; npos when none does.
-std::size_t block_search(std::string_view text, std::size_t at, Hits hits,
-                         std::string_view start) {
+std::size_t block_search(std::string_view text, std::size_t at, Hits hits, std::string_view start) {
   for (std::size_t half = 0; half < 2; ++half) {
     std::uint64_t bits = hits.halves[half];
     const std::size_t base = at + half * 8;
@@ -94,4 +92,3 @@ std::size_t line_start_find(std::string_view text, std::string_view start) {
   }
   return size;
 }
-

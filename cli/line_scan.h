@@ -8,4 +8,3 @@
 // with `start` (non-empty), or text.size() when there is none. A line begins
 // after a newline.
 std::size_t line_start_find(std::string_view text, std::string_view start);
-

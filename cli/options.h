@@ -3,12 +3,12 @@
 #pragma once
 
 struct FlattenOptions {
-  int colour = 0;                   // colour escapes around fold lines
-  int show_open_folds = 0;          // -f
-  int show_all_folds = 0;           // -F
-  int show_open_virtual_folds = 0;  // -v
-  int show_all_virtual_folds = 0;   // -V
-  int no_fold_lines = 0;            // -l
+  int colour = 0;                        // colour escapes around fold lines
+  int show_open_folds = 0;               // -f
+  int show_all_folds = 0;                // -F
+  int show_open_virtual_folds = 0;       // -v
+  int show_all_virtual_folds = 0;        // -V
+  int no_fold_lines = 0;                 // -l
   const char* ini_file_name = nullptr;   // -i, as typed
   const char* default_language = "top";  // -d
 };

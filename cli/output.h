@@ -29,7 +29,9 @@ inline void output_write(std::string_view text) {
   out.used += text.size();
 }
 
-inline void output_char(char c) { output_write(std::string_view(&c, 1)); }
+inline void output_char(char c) {
+  output_write(std::string_view(&c, 1));
+}
 
 // The indentation, the line and a newline.
 inline void output_line(std::string_view indentation, std::string_view line) {

@@ -20,8 +20,8 @@ std::vector<std::string> inputs_of(const CommandLine& line) {
 }
 
 TEST(CommandLine, FlagsAndValues) {
-  std::vector<std::string> words = {"-f", "-F", "-v", "-V", "-l", "-r", "-i", "-x.ini",
-                                    "-d", "c",  "a.c"};
+  std::vector<std::string> words = {"-f", "-F",     "-v", "-V", "-l", "-r",
+                                    "-i", "-x.ini", "-d", "c",  "a.c"};
   const auto line = parse(words);
   ASSERT_TRUE(line);
   const FlattenOptions& o = line->options;

@@ -93,8 +93,9 @@ TEST_F(FlattenTest, FoldsUnderEachOption) {
                    {{"-F"}, "int x;\n    {{{ Parse args:options\n    a = 1;\n    }}}\n"},
                    {{"-f", "-l"}, "int x;\n    a = 1;\n"},
                    {{"-l"}, "int x;\n"},
-                   {{"-f", "-a"}, e + "37m" + e + "37mint x;\n    " + e + "33m{{{ Parse args:options" +
-                                      e + "37m\n    a = 1;\n    " + e + "33m}}}" + e + "37m\n"},
+                   {{"-f", "-a"},
+                    e + "37m" + e + "37mint x;\n    " + e + "33m{{{ Parse args:options" + e +
+                        "37m\n    a = 1;\n    " + e + "33m}}}" + e + "37m\n"},
                });
   cases_expect("closed.c", "//#sclosed:\nin\n//#E\nout\n",
                {
@@ -122,12 +123,12 @@ TEST_F(FlattenTest, VirtualFoldsUnderEachOption) {
 }
 
 TEST_F(FlattenTest, HiddenFoldsAreStillChecked) {
-  cases_expect("hidden.c", "//#sh:\n//#Vmissing.c:\n//#E\nend\n",
-               {{{"-f", "-v"}, "... h\nend\n"}});
+  cases_expect("hidden.c", "//#sh:\n//#Vmissing.c:\n//#E\nend\n", {{{"-f", "-v"}, "... h\nend\n"}});
   box.write("bad.c", "before\n//#sh:\n//#Xwhat\n//#E\n");
   expect({"bad.c"}, "before\n... h\n", "flatten: bad reserved comment\n", 1);
   box.write("open.c", "//#Sh:\n//#E\n//#E\n");
-  expect({"-f", "open.c"}, "{{{ h\n}}}\n", "flatten: corrupt folded file, too many 'end folds'\n", 1);
+  expect({"-f", "open.c"}, "{{{ h\n}}}\n", "flatten: corrupt folded file, too many 'end folds'\n",
+         1);
   box.write("short.c", "//#Sa:\n//#sb:\nx\n");
   expect({"-f", "short.c"}, "{{{ a\n... b\n",
          "flatten: corrupt folded file, too many 'start folds'\n", 1);
@@ -139,8 +140,7 @@ TEST_F(FlattenTest, HiddenFoldsAreStillChecked) {
 }
 
 TEST_F(FlattenTest, ReservedCommentsAreRecognisedAtTheStartOnly) {
-  cases_expect("r.c",
-               " //#Sblank first:\nx //#E\n//#Scr:2\r\n  a\r\n//#E\r\nno newline",
+  cases_expect("r.c", " //#Sblank first:\nx //#E\n//#Scr:2\r\n  a\r\n//#E\r\nno newline",
                {{{"-f"}, " //#Sblank first:\nx //#E\n  {{{ cr\n    a\r\n  }}}\nno newline\n"}});
   box.write("exact.c", "//#\n");
   expect({"exact.c"}, "", "flatten: bad reserved comment\n", 1);
@@ -165,8 +165,9 @@ TEST_F(FlattenTest, IndentationOfFoldsAndLines) {
 TEST_F(FlattenTest, NestedFilesAreIndentedAndNamedFromTheIncludingFile) {
   box.write("src/main.c", "top\n//#Vinc/defs.c the definitions:2\nafter\n");
   box.write("src/inc/defs.c", "d\n//#Sfold:3\nf\n//#E\n");
-  const std::string nested = "  >>> inc/defs.c the definitions\n  d\n     {{{ fold\n     f\n"
-                             "     }}}\n  <<< ";
+  const std::string nested =
+      "  >>> inc/defs.c the definitions\n  d\n     {{{ fold\n     f\n"
+      "     }}}\n  <<< ";
   expect({"-f", "-v", "src/main.c"}, "top\n" + nested + "src/main.c\nafter\n");
   // From standard input, names are relative to the current directory.
   box.write("inc/defs.c", "d\n//#Sfold:3\nf\n//#E\n");
@@ -230,10 +231,11 @@ TEST_F(FlattenTest, PlainLinesPassWhole) {
   const std::string long_line(300'000, 'L');  // beyond every buffer
   const std::string lines = std::string(500, 'a') + "\n" + std::string(501, 'b') + "\n" +
                             long_line + "\n" + nul_line + "\n";
-  cases_expect("p.c", lines + "//#S" + std::string(600, 't') + ":1\n" + lines + "//#E\n",
-               {{{"-f"}, lines + " {{{ " + std::string(500, 't') + "\n" + " " +
-                             std::string(500, 'a') + "\n " + std::string(501, 'b') + "\n " +
-                             long_line + "\n " + nul_line + "\n }}}\n"}});
+  cases_expect(
+      "p.c", lines + "//#S" + std::string(600, 't') + ":1\n" + lines + "//#E\n",
+      {{{"-f"},
+        lines + " {{{ " + std::string(500, 't') + "\n" + " " + std::string(500, 'a') + "\n " +
+            std::string(501, 'b') + "\n " + long_line + "\n " + nul_line + "\n }}}\n"}});
 }
 
 TEST_F(FlattenTest, TitlesWithoutEnd) {

@@ -31,12 +31,12 @@ TEST(TitleRead, DecodesEscapesAndEndsAtColon) {
       {"Parse args\\58;options:12 rest", "Parse args:options", "12 rest", 12},
       {"plain:", "plain", "", 0},
       {":7", "", "7", 7},
-      {"t: 4", "t", " 4", 0},           // a blank before the digits: indentation 0
-      {"a\\300;b:", "a,b", "", 0},      // codes are taken modulo 256
-      {"a\\65xb:1", "aAb", "1", 1},     // the character after the digits is dropped
-      {"a\\xb:", "a", "", 0},           // no digits: code 0, which cuts the title
-      {"a\\:rest:3", "a", "3", 3},      // the ':' is the dropped character
-      {"\\58\\:x:2", ":", "x:2", 0},    // the escape drops the backslash after it
+      {"t: 4", "t", " 4", 0},         // a blank before the digits: indentation 0
+      {"a\\300;b:", "a,b", "", 0},    // codes are taken modulo 256
+      {"a\\65xb:1", "aAb", "1", 1},   // the character after the digits is dropped
+      {"a\\xb:", "a", "", 0},         // no digits: code 0, which cuts the title
+      {"a\\:rest:3", "a", "3", 3},    // the ':' is the dropped character
+      {"\\58\\:x:2", ":", "x:2", 0},  // the escape drops the backslash after it
       {"no colon at all", "no colon at all", "", 0},
       {"ends in digits\\65", "ends in digitsA", "", 0},
       {"ends in backslash\\", "ends in backslash", "", 0},

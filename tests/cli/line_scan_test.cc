@@ -55,4 +55,3 @@ TEST(LineStartFind, AgreesWithASimpleSearchAtEveryOffset) {
 }
 
 }  // namespace
-

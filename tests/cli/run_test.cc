@@ -56,8 +56,7 @@ class RunTest : public testing::Test {
     box.write("flatten.ini", ini);
     box.write("a.c", a_c);
   }
-  void expect(const ProgramResult& r, const std::string& out, const std::string& err,
-              int status) {
+  void expect(const ProgramResult& r, const std::string& out, const std::string& err, int status) {
     EXPECT_EQ(r.out, out);
     EXPECT_EQ(r.err, err);
     EXPECT_EQ(r.status, status);
@@ -137,7 +136,7 @@ TEST_F(RunTest, AutomaticColourNeedsAColourTerminal) {
     const char* term;
     bool colour;
   } cases[] = {
-      {true, "xterm-256color", true}, {true, "vt220", true}, {true, "linux", true},
+      {true, "xterm-256color", true}, {true, "vt220", true},  {true, "linux", true},
       {true, "screen", false},        {true, nullptr, false}, {false, "xterm", false},
   };
   for (const auto& c : cases) {

@@ -84,7 +84,8 @@ ProgramResult Sandbox::run(const std::vector<std::string>& arguments,
 
   std::vector<std::string> environment = {"HOME=" + directory_, "PATH=" + directory_ + "/bin"};
   for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+    if (const char* value = std::getenv(keep))
+      environment.push_back(std::string(keep) + "=" + value);
   }
   for (const auto& [name, value] : setup.environment) environment.push_back(name + "=" + value);
   std::vector<char*> envp;

@@ -14,11 +14,11 @@ struct ProgramResult {
 };
 
 struct ProgramSetup {
-  std::string input;                   // standard input, from a file
-  std::string input_path;              // or this file instead, when set
-  std::string output_path;             // standard output to this file, when set
-  bool output_terminal = false;        // standard output to a terminal
-  bool output_broken_pipe = false;     // standard output to a pipe nobody reads
+  std::string input;                // standard input, from a file
+  std::string input_path;           // or this file instead, when set
+  std::string output_path;          // standard output to this file, when set
+  bool output_terminal = false;     // standard output to a terminal
+  bool output_broken_pipe = false;  // standard output to a pipe nobody reads
   std::vector<std::pair<std::string, std::string>> environment;  // added to HOME and PATH
 };
 
