@@ -71,15 +71,9 @@ struct FileLevel {
   bool owned;  // nested files are closed here; the inputs by the run
   LineReader reader;
   int base;
-  void comment_start_set(std::string_view start) {
-    comment_start = start;
-    line_start = "\n" + std::string(start);
-  }
-
-  std::string_view comment_start;
-  std::string line_start;      // a newline and the comment start
-  std::string_view pending;    // lines read but not yet flattened
-  std::size_t fold_floor = 0;  // open folds of the including files
+  std::string_view comment_start;  // of the file's language
+  std::string_view pending;        // lines read but not yet flattened
+  std::size_t fold_floor = 0;      // open folds of the including files
   bool identified = false;
   dev_t device = 0;
   ino_t inode = 0;
@@ -89,7 +83,7 @@ class Flattening {
  public:
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
     auto top = std::make_unique<FileLevel>(name, stream, false, base);
-    top->comment_start_set(language.comment_start);
+    top->comment_start = language.comment_start;
     levels_.push_back(std::move(top));
     while (!levels_.empty()) {
       if (level_run(*levels_.back())) continue;  // a nested file was opened
@@ -236,7 +230,7 @@ class Flattening {
     for (const auto& level : levels_) {
       if (nested->same_file(*level)) fatal("virtual fold cycle at %s", nested->name.c_str());
     }
-    nested->comment_start_set(language_guess(expanded_.data()).comment_start);
+    nested->comment_start = language_guess(expanded_.data()).comment_start;
     nested->fold_floor = folds_.size();
     levels_.push_back(std::move(nested));
   }
