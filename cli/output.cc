@@ -63,8 +63,10 @@ void output_start() {
   std::atexit(output_flush);
 #ifdef F_SETPIPE_SZ
   // A larger pipe lets the reader take our blocks while we write the next
-  // ones, instead of each side waiting on the other. Fails harmlessly when
+  // ones, instead of each side waiting on the other. Nothing happens when
   // standard output is no pipe.
-  fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+  constexpr int pipe_size = 1 << 20;
+  const int current = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+  if (current >= 0 && current < pipe_size) fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipe_size);
 #endif
 }
