@@ -1,0 +1,116 @@
+// Fuzz target for the regex compiler and matcher. Input: one byte of flags,
+// then the pattern up to the first NUL, then the text. Every pattern is
+// compiled and matched by the fast paths; small ones are also run through
+// the exhaustive reference, and any difference aborts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "regex/matcher.h"
+#include "regex/matcher_fast.h"
+#include "regex/reference.h"
+#include "regex/regex.h"
+#include "tests/regex/program_compare.h"
+
+namespace {
+
+// The reference walks are exponential; these bounds keep one input short.
+constexpr std::size_t kReferencePattern = 40;
+constexpr std::size_t kReferenceText = 12;
+constexpr int kReferenceStates = 60;
+
+struct RegexFree {
+  void operator()(Regex* r) const { regex_free(r); }
+};
+using RegexPtr = std::unique_ptr<Regex, RegexFree>;
+
+[[noreturn]] void differ(const std::string& what, const std::string& pattern,
+                         const std::string& text) {
+  std::fprintf(stderr, "difference in %s: pattern \"%s\" text \"%s\"\n", what.c_str(),
+               pattern.c_str(), text.c_str());
+  std::abort();
+}
+
+void matches_compare(const Regex* regex, const std::string& pattern, const std::string& text) {
+  const char* t = text.c_str();
+  const int length = static_cast<int>(text.size());
+  const RegexProgram& program = regex_program_of(regex);
+  const int start_state = regex_start_of(regex);
+  for (int flags = 0; flags < 4; ++flags)
+    for (int offset = 0; offset <= length; ++offset) {
+      RegexCaptures a = poisoned();
+      RegexCaptures b = poisoned();
+      const int end = regex_match(regex, flags, t, offset, &a);
+      if (end != regex_match_reference(regex, flags, t, offset, &b) ||
+          captures_text(a, end >= 0) != captures_text(b, end >= 0))
+        differ("match", pattern, text);
+
+      int sa = -5, la = -5, sb = -5, lb = -5;
+      a = poisoned();
+      b = poisoned();
+      int found = regex_search(regex, flags, t, offset, &sa, &la, &a);
+      if (found != regex_search_reference(regex, flags, t, offset, &sb, &lb, &b) || sa != sb ||
+          la != lb || captures_text(a, found) != captures_text(b, found))
+        differ("search", pattern, text);
+
+      sa = la = sb = lb = -5;
+      a = poisoned();
+      b = poisoned();
+      found = regex_search_last(regex, flags, t, offset, &sa, &la, &a);
+      if (found != regex_search_last_reference(regex, flags, t, offset, &sb, &lb, &b) ||
+          sa != sb || la != lb || captures_text(a, found) != captures_text(b, found))
+        differ("search last", pattern, text);
+
+      if (program_has_backref(program)) continue;
+      for (int limit = offset; limit <= length; ++limit) {
+        a = poisoned();
+        b = poisoned();
+        const std::ptrdiff_t run_end =
+            program_run_fast(program, flags, t, offset, limit, start_state, &a);
+        if (run_end != program_run(program, flags, t, offset, limit, start_state, &b) ||
+            captures_text(a, run_end >= 0) != captures_text(b, run_end >= 0))
+          differ("run with a limit", pattern, text);
+      }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const int flags = data[0];
+  const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::size_t split = rest.find('\0');
+  const std::string pattern = rest.substr(0, split);
+  std::string text = split == std::string::npos ? std::string() : rest.substr(split + 1);
+  text = text.substr(0, text.find('\0'));
+
+  int error = -1;
+  RegexPtr fast(regex_compile(pattern.c_str(), flags & 1, &error));
+  if (!fast) {
+    if (error < 1 || error > 25) differ("error code", pattern, text);
+  } else {
+    RegexCaptures c{};
+    int start = 0;
+    int length = 0;
+    regex_match(fast.get(), flags >> 1, text.c_str(), 0, &c);
+    regex_search(fast.get(), flags >> 1, text.c_str(), 0, &start, &length, &c);
+    regex_search_last(fast.get(), flags >> 1, text.c_str(), static_cast<int>(text.size()), &start,
+                      &length, &c);
+  }
+  if (pattern.size() > kReferencePattern) return 0;
+
+  int reference_error = -1;
+  RegexPtr reference(regex_compile_reference(pattern.c_str(), flags & 1, &reference_error));
+  if (error != reference_error || !fast != !reference) differ("compilation", pattern, text);
+  if (!fast) return 0;
+  if (!program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())).empty() ||
+      regex_start_of(fast.get()) != regex_start_of(reference.get()))
+    differ("matching program", pattern, text);
+  if (text.size() > kReferenceText || regex_program_of(fast.get()).state_count > kReferenceStates)
+    return 0;
+  matches_compare(fast.get(), pattern, text);
+  return 0;
+}

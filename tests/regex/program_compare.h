@@ -1,0 +1,68 @@
+// Comparisons of what two compilations or two matches gave, as text that
+// is empty or equal exactly when they agree. Used by the differential test
+// and the fuzz target.
+#ifndef FLATTEN_TESTS_REGEX_PROGRAM_COMPARE_H
+#define FLATTEN_TESTS_REGEX_PROGRAM_COMPARE_H
+
+#include <cstring>
+#include <string>
+
+#include "regex/program.h"
+#include "regex/regex.h"
+
+// After a match only the count and the first `count` pairs mean anything
+// (the walk may leave pairs of earlier records beyond them); after none the
+// record must be untouched.
+inline std::string captures_text(const RegexCaptures& c, bool found) {
+  const int shown = found && c.count >= 0 && c.count <= REGEX_MAX_CAPTURES ? c.count : 9;
+  std::string s = std::to_string(c.count) + ":";
+  for (int i = 0; i < shown; ++i)
+    s += " " + std::to_string(c.pairs[i].start) + "," + std::to_string(c.pairs[i].length);
+  return s;
+}
+
+// Filled alike on both sides, so that any pair written on one side only, or
+// a count left unwritten, shows as a difference.
+inline RegexCaptures poisoned() {
+  RegexCaptures c;
+  c.count = -7;
+  for (int i = 0; i < REGEX_MAX_CAPTURES; ++i) c.pairs[i] = RegexCapturePair{-100 - i, 100 + i};
+  return c;
+}
+
+// Edge tables compared index by index; operands by what they hold, since
+// each program points into its own tree.
+inline std::string program_difference(const RegexProgram& a, const RegexProgram& b) {
+  if (a.state_count != b.state_count) return "state counts";
+  if (a.edge_count != b.edge_count) return "edge counts";
+  for (int s = 0; s < a.state_count; ++s) {
+    if (a.edge_heads[s] != b.edge_heads[s]) return "list head of state " + std::to_string(s);
+    if (a.state_flags[s] != b.state_flags[s]) return "flags of state " + std::to_string(s);
+  }
+  for (int i = 0; i < a.edge_count; ++i) {
+    const RegexEdge& x = a.edges[i];
+    const RegexEdge& y = b.edges[i];
+    bool same = x.kind == y.kind && x.target == y.target && x.next == y.next;
+    if (same) switch (x.kind) {
+        case RE_CHAR:
+        case RE_NOT_CHAR:
+          same = x.operand.character == y.operand.character;
+          break;
+        case RE_STRING:
+          same = std::memcmp(x.operand.string, y.operand.string, x.operand.string[0] + 1u) == 0;
+          break;
+        case RE_SET:
+          same = x.operand.set->bits == y.operand.set->bits;
+          break;
+        case RE_BACKREF:
+          same = x.operand.group == y.operand.group;
+          break;
+        default:
+          break;
+      }
+    if (!same) return "edge " + std::to_string(i);
+  }
+  return "";
+}
+
+#endif  // FLATTEN_TESTS_REGEX_PROGRAM_COMPARE_H
