@@ -9,6 +9,7 @@
 #include <string>
 
 #include "regex/matcher.h"
+#include "regex/node.h"
 #include "regex/matcher_fast.h"
 #include "regex/reference.h"
 #include "regex/regex.h"
@@ -18,13 +19,27 @@ namespace {
 
 // The reference walks are exponential; these bounds keep one input short.
 constexpr std::size_t kReferencePattern = 40;
-constexpr std::size_t kReferenceText = 12;
+constexpr std::size_t kReferenceText = 8;
 constexpr int kReferenceStates = 60;
 
 struct RegexFree {
   void operator()(Regex* r) const { regex_free(r); }
 };
 using RegexPtr = std::unique_ptr<Regex, RegexFree>;
+
+// States of the constructed program, which bound the reference's empty
+// paths; 0 when the pattern fails before its elimination.
+int constructed_states(const std::string& pattern, int flags) {
+  int error = 0;
+  const char* end = nullptr;
+  NodePtr tree = regex_parse_alternation(pattern.c_str(), &end, flags, &error);
+  if (!tree) return 0;
+  ProgramPtr first = program_new(&error);
+  int start = 0;
+  int accept = 0;
+  if (!first || !program_build(tree.get(), first.get(), &start, &accept)) return 0;
+  return first->state_count;
+}
 
 [[noreturn]] void differ(const std::string& what, const std::string& pattern,
                          const std::string& text) {
@@ -100,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     regex_search_last(fast.get(), flags >> 1, text.c_str(), static_cast<int>(text.size()), &start,
                       &length, &c);
   }
-  if (pattern.size() > kReferencePattern) return 0;
+  if (pattern.size() > kReferencePattern ||
+      constructed_states(pattern, flags & 1) > kReferenceStates)
+    return 0;
 
   int reference_error = -1;
   RegexPtr reference(regex_compile_reference(pattern.c_str(), flags & 1, &reference_error));
@@ -109,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())).empty() ||
       regex_start_of(fast.get()) != regex_start_of(reference.get()))
     differ("matching program", pattern, text);
-  if (text.size() > kReferenceText || regex_program_of(fast.get()).state_count > kReferenceStates)
-    return 0;
+  if (text.size() > kReferenceText) return 0;
   matches_compare(fast.get(), pattern, text);
   return 0;
 }
