@@ -188,6 +188,22 @@ Flattened flatten_run(const std::string& path, bool capture) {
   return result;
 }
 
+// Whether some ':' has six digits or more after it. Such an indentation
+// number is worth a few unit tests, but each fold line and plain line behind
+// it writes up to 256 MB of tabs, which would slow the fuzzer to a crawl.
+bool indentation_huge(std::string_view text) {
+  for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+       colon = text.find(':', colon + 1)) {
+    std::size_t digits = 0;
+    while (colon + 1 + digits < text.size() && text[colon + 1 + digits] >= '0' &&
+           text[colon + 1 + digits] <= '9') {
+      ++digits;
+    }
+    if (digits >= 6) return true;
+  }
+  return false;
+}
+
 void directory_remove() {
   for (const char* name : file_names) ::unlink((directory + "/" + name).c_str());
   ::rmdir(directory.c_str());
@@ -216,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = data[0];
   std::strcpy(language->comment_start, comment_starts[data[1] % comment_starts.size()]);
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  if (indentation_huge(rest)) return 0;
 
   std::vector<std::string_view> files;
   while (files.size() + 1 < file_names.size()) {
