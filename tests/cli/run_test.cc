@@ -1,7 +1,5 @@
 // The program as a whole: command line, run sequence, messages and exit
 // status, compared byte for byte.
-#include "cli/run.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
