@@ -120,6 +120,7 @@ TEST_F(RunTest, ExplicitColourIgnoresTheTerminal) {
   const std::string coloured = normal + normal + "int a;\n  " + fold + "... body" + normal + "\n";
   expect(box.run({"-a", "a.c"}), coloured, "", 0);
   expect(box.run({"-A", "-a", "a.c"}), coloured, "", 0);
+  if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   ProgramSetup terminal;
   terminal.output_terminal = true;
   terminal.environment = {{"TERM", "xterm"}};
@@ -128,6 +129,7 @@ TEST_F(RunTest, ExplicitColourIgnoresTheTerminal) {
 }
 
 TEST_F(RunTest, AutomaticColourNeedsAColourTerminal) {
+  if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   const std::string coloured = normal + normal + "int a;\n  " + fold + "... body" + normal + "\n";
   struct Case {
     bool terminal;

@@ -39,6 +39,14 @@ void check(bool ok, const char* what) {
 
 }  // namespace
 
+bool terminal_available() {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0) return false;
+  const bool usable = grantpt(terminal) == 0 && unlockpt(terminal) == 0;
+  close(terminal);
+  return usable;
+}
+
 Sandbox::Sandbox() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/flatten-test-XXXXXX";

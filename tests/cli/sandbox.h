@@ -22,6 +22,9 @@ struct ProgramSetup {
   std::vector<std::pair<std::string, std::string>> environment;  // added to HOME and PATH
 };
 
+// Whether this machine can give a test a terminal (a pseudo-terminal).
+bool terminal_available();
+
 class Sandbox {
  public:
   Sandbox();
