@@ -7,7 +7,7 @@
 #
 #   -s MB      size of the timed file (default 200)
 #   -m MB      size of the smaller file of the memory test (default 20)
-#   -n REPS    repetitions of every command; the median counts (default 5)
+#   -n REPS    repetitions of every command; the median counts (default 11)
 #   -b FLATTEN the program to measure (default: build-bench/flatten, else
 #              build/flatten, under the repository root)
 #   -o FILE    also write the report to FILE
@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 size=200
 small=20
-reps=5
+reps=11
 flatten=""
 report_file=""
 while getopts "s:m:n:b:o:" option; do
@@ -27,7 +27,7 @@ while getopts "s:m:n:b:o:" option; do
     n) reps=$OPTARG ;;
     b) flatten=$OPTARG ;;
     o) report_file=$OPTARG ;;
-    *) sed -n '6,14p' "$0" >&2; exit 2 ;;
+    *) sed -n '6,13p' "$0" >&2; exit 2 ;;
   esac
 done
 if [[ -z $flatten ]]; then
@@ -81,9 +81,12 @@ done
 
 median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-peak_kb() {  # command, file
+# Peak memory in kB of one run of the command, and its CPU seconds (user plus
+# system; the pipe's consumer not included).
+resources() {  # command, file
   f=$2 /usr/bin/time -v -o "$work/time.txt" bash -c "exec $1" | cat >/dev/null
-  sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt"
+  awk -F': ' '/Maximum resident set size/ { kb = $2 } /User time|System time/ { cpu += $2 }
+              END { printf "%d %.3f\n", kb, cpu }' "$work/time.txt"
 }
 
 bytes=$(stat -c %s big.c)
@@ -92,8 +95,9 @@ bytes=$(stat -c %s big.c)
   echo
   echo "File: $(awk -v b="$bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }'), $(wc -l <big.c) lines," \
        "$(grep -c '^/\*@@' big.c) fold lines; median of $reps runs; every command piped into cat."
-  echo "Machine: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1), $(nproc) CPUs;" \
-       "awk is $(readlink -f "$(command -v awk)" | xargs basename)."
+  echo "Machine: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1), $(nproc) CPUs," \
+       "load average $(cut -d' ' -f1 /proc/loadavg) at the end; awk is" \
+       "$(readlink -f "$(command -v awk)" | xargs basename)."
   echo
   echo "| command | seconds | MB/s | time / cat |"
   echo "|---|---:|---:|---:|"
@@ -104,11 +108,13 @@ bytes=$(stat -c %s big.c)
       'BEGIN { printf "| %s | %.3f | %.0f | %.2f |\n", n, ns / 1e9, b / 1e6 / (ns / 1e9), ns / c }'
   done
   echo
-  echo "## Peak memory (maximum resident set size, kB)"
+  echo "## Peak memory (maximum resident set size, kB) and CPU time"
   echo
-  echo "| command | ${small} MB | ${size} MB |"
-  echo "|---|---:|---:|"
+  echo "| command | kB at ${small} MB | kB at ${size} MB | CPU s at ${size} MB |"
+  echo "|---|---:|---:|---:|"
   for i in "${!commands[@]}"; do
-    echo "| ${names[$i]} | $(peak_kb "${commands[$i]}" small.c) | $(peak_kb "${commands[$i]}" big.c) |"
+    read -r small_kb _ < <(resources "${commands[$i]}" small.c)
+    read -r big_kb big_cpu < <(resources "${commands[$i]}" big.c)
+    echo "| ${names[$i]} | $small_kb | $big_kb | $big_cpu |"
   done
 } | tee ${report_file:+"$report_file"}
