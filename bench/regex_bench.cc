@@ -1,18 +1,22 @@
-// Language-guessing workload: ~20 file-name patterns, each compiled and
-// matched against 1,000 varied names, through this library (whole-name match
-// with REGEX_STOP_AT_ACCEPT), the C library's regcomp/regexec and std::regex.
-// The match counts differ by design: stopping at the first accepting state
-// rejects names such as "x.mli" for ".*\.mli?", which a full match accepts.
+// Language-guessing workload: ~20 file-name patterns and 1,000 varied names,
+// through this library (whole-name match with REGEX_STOP_AT_ACCEPT, as
+// language guessing does), the C library's regcomp/regexec, std::regex, RE2
+// and PCRE2. Each engine is timed three ways: compiling the patterns,
+// matching every name against every compiled pattern, and guessing each
+// name the way the program does (compile, match, release, pattern by
+// pattern, until one matches). Counters give the time per pattern or per
+// name. The match counts differ by design: stopping at the first accepting
+// state rejects names such as "x.mli" for ".*\.mli?", which a full match
+// accepts.
 #include <benchmark/benchmark.h>
-#include <regex.h>
 
 #include <cstdint>
 #include <cstring>
-#include <regex>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "regex/regex.h"
+#include "bench/engines.h"
 
 namespace {
 
@@ -68,61 +72,84 @@ const std::vector<std::string>& names() {
   return list;
 }
 
-void BM_FlattenRegex(benchmark::State& state) {
-  long matches = 0;
+template <typename Engine>
+void guess_compile(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& pattern : patterns()) {
-      int error = 0;
-      Regex* regex = regex_compile(pattern.c_str(), 0, &error);
-      if (!regex) {
+      Engine engine(pattern, Anchor::kWhole);
+      if (!engine.ok()) {
         state.SkipWithError("pattern did not compile");
         return;
       }
-      for (const auto& name : names())
-        if (regex_match(regex, REGEX_STOP_AT_ACCEPT, name.c_str(), 0, nullptr) ==
-            static_cast<int>(name.size()))
-          ++matches;
-      regex_free(regex);
+      benchmark::DoNotOptimize(&engine);
     }
   }
+  state.counters["per_pattern"] = benchmark::Counter(
+      static_cast<double>(patterns().size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <typename Engine>
+void guess_match(benchmark::State& state) {
+  std::vector<std::unique_ptr<Engine>> engines;
+  for (const auto& pattern : patterns()) {
+    engines.push_back(std::make_unique<Engine>(pattern, Anchor::kWhole));
+    if (!engines.back()->ok()) {
+      state.SkipWithError("pattern did not compile");
+      return;
+    }
+  }
+  long matches = 0;
+  for (auto _ : state)
+    for (const auto& name : names())
+      for (const auto& engine : engines)
+        if (engine->matches(name)) ++matches;
   state.counters["matches"] =
       benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kAvgIterations);
+  state.counters["per_name"] = benchmark::Counter(
+      static_cast<double>(names().size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FlattenRegex);
 
-void BM_PosixRegex(benchmark::State& state) {
-  long matches = 0;
-  for (auto _ : state) {
-    for (const auto& pattern : patterns()) {
-      regex_t compiled;
-      const std::string anchored = "^(" + pattern + ")$";
-      if (regcomp(&compiled, anchored.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
-        state.SkipWithError("pattern did not compile");
-        return;
+// What flatten does for each file: patterns in table order, each compiled,
+// matched once and released, until one matches.
+template <typename Engine>
+void guess_compile_and_match(benchmark::State& state) {
+  long guessed = 0;
+  for (auto _ : state)
+    for (const auto& name : names())
+      for (const auto& pattern : patterns()) {
+        Engine engine(pattern, Anchor::kWhole);
+        if (engine.ok() && engine.matches(name)) {
+          ++guessed;
+          break;
+        }
       }
-      for (const auto& name : names())
-        if (regexec(&compiled, name.c_str(), 0, nullptr, 0) == 0) ++matches;
-      regfree(&compiled);
-    }
-  }
-  state.counters["matches"] =
-      benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kAvgIterations);
+  state.counters["guessed"] =
+      benchmark::Counter(static_cast<double>(guessed), benchmark::Counter::kAvgIterations);
+  state.counters["per_name"] = benchmark::Counter(
+      static_cast<double>(names().size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PosixRegex);
 
-void BM_StdRegex(benchmark::State& state) {
-  long matches = 0;
-  for (auto _ : state) {
-    for (const auto& pattern : patterns()) {
-      const std::regex compiled(pattern, std::regex::nosubs);
-      for (const auto& name : names())
-        if (std::regex_match(name, compiled)) ++matches;
-    }
-  }
-  state.counters["matches"] =
-      benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kAvgIterations);
+template <typename Engine>
+void guess_register() {
+  const std::string engine = Engine::kName;
+  benchmark::RegisterBenchmark(("guess/compile/" + engine).c_str(), guess_compile<Engine>);
+  benchmark::RegisterBenchmark(("guess/match/" + engine).c_str(), guess_match<Engine>);
+  benchmark::RegisterBenchmark(("guess/compile+match/" + engine).c_str(),
+                               guess_compile_and_match<Engine>);
 }
-BENCHMARK(BM_StdRegex);
+
+const bool registered = [] {
+  guess_register<FlattenEngine>();
+  guess_register<ReferenceEngine>();
+  guess_register<PosixEngine>();
+  guess_register<StdEngine>();
+  guess_register<Re2Engine>();
+  guess_register<Pcre2Engine>();
+  return true;
+}();
 
 }  // namespace
 

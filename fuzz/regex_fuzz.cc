@@ -9,8 +9,8 @@
 #include <string>
 
 #include "regex/matcher.h"
-#include "regex/node.h"
 #include "regex/matcher_fast.h"
+#include "regex/node.h"
 #include "regex/reference.h"
 #include "regex/regex.h"
 #include "tests/regex/program_compare.h"
@@ -74,8 +74,8 @@ void matches_compare(const Regex* regex, const std::string& pattern, const std::
       a = poisoned();
       b = poisoned();
       found = regex_search_last(regex, flags, t, offset, &sa, &la, &a);
-      if (found != regex_search_last_reference(regex, flags, t, offset, &sb, &lb, &b) ||
-          sa != sb || la != lb || captures_text(a, found) != captures_text(b, found))
+      if (found != regex_search_last_reference(regex, flags, t, offset, &sb, &lb, &b) || sa != sb ||
+          la != lb || captures_text(a, found) != captures_text(b, found))
         differ("search last", pattern, text);
 
       if (program_has_backref(program)) continue;
@@ -123,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegexPtr reference(regex_compile_reference(pattern.c_str(), flags & 1, &reference_error));
   if (error != reference_error || !fast != !reference) differ("compilation", pattern, text);
   if (!fast) return 0;
-  if (!program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())).empty() ||
+  if (!program_difference(regex_program_of(fast.get()), regex_program_of(reference.get()))
+           .empty() ||
       regex_start_of(fast.get()) != regex_start_of(reference.get()))
     differ("matching program", pattern, text);
   if (text.size() > kReferenceText) return 0;

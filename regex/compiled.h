@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "regex/matcher_fast.h"
 #include "regex/node.h"
 #include "regex/program.h"
 
@@ -14,6 +15,7 @@ struct Regex {
   ProgramPtr program;
   int start = 0;
   bool backref = false;  // back-references need the exhaustive walk
+  ProgramShape shape;    // for the fast matcher
 };
 
 using EliminateFunction = int (*)(int start, int end, RegexProgram* first, RegexProgram* second);

@@ -27,10 +27,17 @@ class Eliminator {
  public:
   Eliminator(RegexProgram* first, RegexProgram* second)
       : first_(first), second_(second), n_(first->state_count), words_((n_ + 63) / 64) {
-    into_.resize(n_);
+    // The sources of each state's empty in-edges, packed per state.
+    into_start_.assign(static_cast<std::size_t>(n_) + 1, 0);
     for (int s = 0; s < n_; ++s)
       for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
-        if (first_->edges[e].kind == RE_EPSILON) into_[first_->edges[e].target].push_back(s);
+        if (first_->edges[e].kind == RE_EPSILON) ++into_start_[first_->edges[e].target + 1];
+    for (int s = 0; s < n_; ++s) into_start_[s + 1] += into_start_[s];
+    into_.assign(static_cast<std::size_t>(into_start_[n_]), 0);
+    std::vector<int> fill(into_start_.begin(), into_start_.end() - 1);
+    for (int s = 0; s < n_; ++s)
+      for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
+        if (first_->edges[e].kind == RE_EPSILON) into_[fill[first_->edges[e].target]++] = s;
     has_class_.assign(n_, 0);
     for (int s = 0; s < n_; ++s)
       for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
@@ -42,13 +49,11 @@ class Eliminator {
     for (int s = 0; s < n_; ++s)
       if (has_class_[s]) queue.push_back(s);
     for (std::size_t i = 0; i < queue.size(); ++i)
-      for (int s : into_[queue[i]])
-        if (!reaches_class_[s]) {
-          reaches_class_[s] = 1;
-          queue.push_back(s);
+      for (int j = into_start_[queue[i]]; j < into_start_[queue[i] + 1]; ++j)
+        if (!reaches_class_[into_[j]]) {
+          reaches_class_[into_[j]] = 1;
+          queue.push_back(into_[j]);
         }
-    static_reach_.assign(static_cast<std::size_t>(n_) * words_, 0);
-    static_known_.assign(n_, 0);
     entered_.assign(n_, 0);
     on_path_bits_.assign(words_, 0);
     seen_.assign(n_, 0);
@@ -62,10 +67,10 @@ class Eliminator {
     std::vector<unsigned char> reached(n_, 0);
     reached[end] = 1;
     for (std::size_t i = 0; i < queue.size(); ++i)
-      for (int s : into_[queue[i]])
-        if (!reached[s]) {
-          reached[s] = 1;
-          queue.push_back(s);
+      for (int j = into_start_[queue[i]]; j < into_start_[queue[i] + 1]; ++j)
+        if (!reached[into_[j]]) {
+          reached[into_[j]] = 1;
+          queue.push_back(into_[j]);
         }
     for (int s = 0; s < n_; ++s)
       if (reached[s]) second_->state_flags[s] |= RS_ACCEPT;
@@ -108,6 +113,10 @@ class Eliminator {
   // States reachable from s over empty edges, s included; worked out on
   // first use.
   const std::uint64_t* reach_of(int s) {
+    if (static_known_.empty()) {
+      static_reach_.assign(static_cast<std::size_t>(n_) * words_, 0);
+      static_known_.assign(n_, 0);
+    }
     std::uint64_t* reach = static_reach_.data() + static_cast<std::size_t>(s) * words_;
     if (static_known_[s]) return reach;
     static_known_[s] = 1;
@@ -195,7 +204,8 @@ class Eliminator {
   RegexProgram* second_;
   int n_;
   int words_;
-  std::vector<std::vector<int>> into_;  // per state: sources of its empty edges
+  std::vector<int> into_start_;  // per state, into into_; one more at the end
+  std::vector<int> into_;        // sources of empty edges, grouped by target
   std::vector<unsigned char> has_class_;
   std::vector<unsigned char> reaches_class_;
   Bits static_reach_;

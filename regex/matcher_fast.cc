@@ -12,7 +12,6 @@
 #include "regex/matcher_fast.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -23,38 +22,29 @@
 
 namespace {
 
-// A consuming edge moves at most 254 characters, so rows older than this
-// are never read again by a pass that runs position by position.
-constexpr int kWindow = 256;
 constexpr int kNone = -1;
 
 bool zero_width_kind(RegexEdgeKind kind) {
   return kind >= RE_TEXT_START && kind <= RE_GROUP_CLOSE;
 }
 
-// The program's lists seen backwards: the zero-width edges into each state.
+// The program with its shape, and the flag tests every pass makes.
 struct Shape {
-  explicit Shape(const RegexProgram& p) : program(p), states(p.state_count) {
-    source.assign(static_cast<std::size_t>(p.edge_count), 0);
-    into_start.assign(static_cast<std::size_t>(states) + 1, 0);
-    for (int s = 0; s < states; ++s)
-      for (int e = p.edge_heads[s]; e != -1; e = p.edges[e].next) {
-        source[e] = s;
-        if (zero_width_kind(p.edges[e].kind)) ++into_start[p.edges[e].target + 1];
-      }
-    for (int s = 0; s < states; ++s) into_start[s + 1] += into_start[s];
-    into_edge.assign(static_cast<std::size_t>(into_start[states]), 0);
-    std::vector<int> fill(into_start.begin(), into_start.end() - 1);
-    for (int e = 0; e < p.edge_count; ++e)
-      if (zero_width_kind(p.edges[e].kind)) into_edge[fill[p.edges[e].target]++] = e;
-  }
+  Shape(const RegexProgram& p, const ProgramShape& s)
+      : program(p),
+        states(p.state_count),
+        source(s.source),
+        into_start(s.into_start),
+        into_edge(s.into_edge),
+        window(s.window) {}
   bool accepting(int s) const { return (program.state_flags[s] & RS_ACCEPT) != 0; }
 
   const RegexProgram& program;
   int states;
-  std::vector<int> source;
-  std::vector<int> into_start;
-  std::vector<int> into_edge;
+  const std::vector<int>& source;
+  const std::vector<int>& into_start;
+  const std::vector<int>& into_edge;
+  int window;
 };
 
 // One bit per state for each position from base to base + count - 1.
@@ -103,16 +93,20 @@ struct Setting {
 class Forward {
  public:
   Forward(const Shape& shape, const Setting& setting, int base)
-      : shape_(shape), set_(setting), seen_(base, setting.limit - base + 1, shape.states) {}
+      : shape_(shape),
+        set_(setting),
+        seen_(base, setting.limit - base + 1, shape.states),
+        pending_(static_cast<std::size_t>(shape.window)) {}
 
   int run(int start, int start_state) {
     if (start > set_.limit || !seen_.set(start, start_state)) return kNone;
     const RegexProgram& program = shape_.program;
-    pending_[start % kWindow].push_back(start_state);
+    const int window = shape_.window;
+    pending_[start % window].push_back(start_state);
     std::size_t outstanding = 1;
     int best = kNone;
     for (int p = start; outstanding > 0; ++p) {
-      std::vector<int>& slot = pending_[p % kWindow];
+      std::vector<int>& slot = pending_[p % window];
       if (slot.empty()) continue;
       work_.swap(slot);
       outstanding -= work_.size();
@@ -128,7 +122,7 @@ class Forward {
           if (regex_edge_consuming(edge.kind)) {
             const int k = regex_edge_consumed(edge, set_.text, p);
             if (k < 0 || p + k > set_.limit || !seen_.set(p + k, edge.target)) continue;
-            pending_[(p + k) % kWindow].push_back(edge.target);
+            pending_[(p + k) % window].push_back(edge.target);
             ++outstanding;
           } else if (zero_width_kind(edge.kind) && regex_guard_holds(edge.kind, set_.text, p) &&
                      seen_.set(p, edge.target)) {
@@ -152,7 +146,7 @@ class Forward {
   const Shape& shape_;
   Setting set_;
   Rows seen_;
-  std::array<std::vector<int>, kWindow> pending_;
+  std::vector<std::vector<int>> pending_;  // by position, modulo the window
   std::vector<int> work_;
 };
 
@@ -314,8 +308,8 @@ int limit_clamp(const unsigned char* text, std::ptrdiff_t start, std::ptrdiff_t 
 }
 
 Setting setting_make(int flags, const char* text, int limit) {
-  return Setting{reinterpret_cast<const unsigned char*>(text), limit,
-                 (flags & REGEX_SHORTEST) != 0, (flags & REGEX_STOP_AT_ACCEPT) != 0};
+  return Setting{reinterpret_cast<const unsigned char*>(text), limit, (flags & REGEX_SHORTEST) != 0,
+                 (flags & REGEX_STOP_AT_ACCEPT) != 0};
 }
 
 int run(const Shape& shape, const Setting& setting, int start, int start_state,
@@ -335,9 +329,11 @@ int run(const Shape& shape, const Setting& setting, int start, int start_state,
 class Ends {
  public:
   Ends(const Shape& shape, const Setting& setting)
-      : shape_(shape), set_(setting), values_(static_cast<std::size_t>(kWindow) * shape.states) {}
+      : shape_(shape),
+        set_(setting),
+        values_(static_cast<std::size_t>(shape.window) * shape.states) {}
 
-  // Fills the row of p; the rows of p + 1 to p + 254 must be filled.
+  // Fills the row of p; the rows one step ahead must be filled.
   const int* row_fill(int p) {
     const RegexProgram& program = shape_.program;
     int* row = row_at(p);
@@ -382,7 +378,9 @@ class Ends {
   }
 
  private:
-  int* row_at(int p) { return values_.data() + static_cast<std::size_t>(p % kWindow) * shape_.states; }
+  int* row_at(int p) {
+    return values_.data() + static_cast<std::size_t>(p % shape_.window) * shape_.states;
+  }
   int better(int a, int b) const {
     if (a == kNone) return b;
     if (b == kNone) return a;
@@ -404,22 +402,50 @@ bool program_has_backref(const RegexProgram& program) {
   return false;
 }
 
+ProgramShape program_shape_make(const RegexProgram& p) {
+  ProgramShape shape;
+  const int states = p.state_count;
+  shape.source.assign(static_cast<std::size_t>(p.edge_count), 0);
+  shape.into_start.assign(static_cast<std::size_t>(states) + 1, 0);
+  int step = 1;
+  for (int s = 0; s < states; ++s)
+    for (int e = p.edge_heads[s]; e != -1; e = p.edges[e].next) {
+      shape.source[e] = s;
+      if (zero_width_kind(p.edges[e].kind)) ++shape.into_start[p.edges[e].target + 1];
+      if (p.edges[e].kind == RE_STRING) step = std::max<int>(step, p.edges[e].operand.string[0]);
+    }
+  for (int s = 0; s < states; ++s) shape.into_start[s + 1] += shape.into_start[s];
+  shape.into_edge.assign(static_cast<std::size_t>(shape.into_start[states]), 0);
+  std::vector<int> fill(shape.into_start.begin(), shape.into_start.end() - 1);
+  for (int e = 0; e < p.edge_count; ++e)
+    if (zero_width_kind(p.edges[e].kind)) shape.into_edge[fill[p.edges[e].target]++] = e;
+  shape.window = step + 1;
+  return shape;
+}
+
 std::ptrdiff_t program_run_fast(const RegexProgram& program, int flags, const char* text,
                                 std::ptrdiff_t start, std::ptrdiff_t limit, int start_state,
                                 RegexCaptures* captures) {
+  return program_run_fast(program, program_shape_make(program), flags, text, start, limit,
+                          start_state, captures);
+}
+
+std::ptrdiff_t program_run_fast(const RegexProgram& program, const ProgramShape& program_shape,
+                                int flags, const char* text, std::ptrdiff_t start,
+                                std::ptrdiff_t limit, int start_state, RegexCaptures* captures) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   if (limit < start) return -1;  // no position the walk reaches may be recorded
-  const Shape shape(program);
+  const Shape shape(program, program_shape);
   const Setting setting = setting_make(flags, text, limit_clamp(t, start, limit));
   return run(shape, setting, static_cast<int>(start), start_state, captures);
 }
 
-int program_search_fast(const RegexProgram& program, int flags, const char* text, int first,
-                        int last, int limit, int start_state, int* match_start, int* match_end,
-                        RegexCaptures* captures) {
+int program_search_fast(const RegexProgram& program, const ProgramShape& program_shape, int flags,
+                        const char* text, int first, int last, int limit, int start_state,
+                        int* match_start, int* match_end, RegexCaptures* captures) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   if (last < first || limit < first) return 0;
-  const Shape shape(program);
+  const Shape shape(program, program_shape);
   const Setting setting = setting_make(flags, text, limit_clamp(t, first, limit));
   Forward forward(shape, setting, first);
   for (int s = first; s <= last; ++s) {
@@ -433,12 +459,12 @@ int program_search_fast(const RegexProgram& program, int flags, const char* text
   return 0;
 }
 
-int program_search_last_fast(const RegexProgram& program, int flags, const char* text, int last,
-                             int limit, int start_state, int* match_start, int* match_end,
-                             RegexCaptures* captures) {
+int program_search_last_fast(const RegexProgram& program, const ProgramShape& program_shape,
+                             int flags, const char* text, int last, int limit, int start_state,
+                             int* match_start, int* match_end, RegexCaptures* captures) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   if (last < 0 || limit < 0) return 0;
-  const Shape shape(program);
+  const Shape shape(program, program_shape);
   const Setting setting = setting_make(flags, text, limit_clamp(t, 0, limit));
   Ends ends(shape, setting);
   // Scanning downwards: without REGEX_SHORTEST the earliest start wins a tie,

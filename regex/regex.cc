@@ -50,6 +50,7 @@ Regex* compile(const char* pattern, int flags, int* error, EliminateFunction eli
   }
   regex->start = start;
   regex->backref = program_has_backref(*regex->program);
+  if (!regex->backref) regex->shape = program_shape_make(*regex->program);
   return regex.release();
 }
 
@@ -97,8 +98,8 @@ int regex_match(const Regex* regex, int flags, const char* text, int offset,
   if (!regex || regex->backref) return regex_match_reference(regex, flags, text, offset, captures);
   int length = 0;
   if (!regex_text_length(text, offset, &length)) return -1;
-  std::ptrdiff_t end =
-      program_run_fast(*regex->program, flags, text, offset, length, regex->start, captures);
+  std::ptrdiff_t end = program_run_fast(*regex->program, regex->shape, flags, text, offset, length,
+                                        regex->start, captures);
   return end < 0 ? -1 : static_cast<int>(end - offset);
 }
 
@@ -113,8 +114,8 @@ int regex_search(const Regex* regex, int flags, const char* text, int offset, in
   if (last < offset) return 0;
   int start = 0;
   int end = 0;
-  if (!program_search_fast(*regex->program, flags, text, offset, static_cast<int>(last), length,
-                           regex->start, &start, &end, captures))
+  if (!program_search_fast(*regex->program, regex->shape, flags, text, offset,
+                           static_cast<int>(last), length, regex->start, &start, &end, captures))
     return 0;
   *match_start = start;
   *match_length = end - start;
@@ -134,8 +135,8 @@ int regex_search_last(const Regex* regex, int flags, const char* text, int lengt
   if (last < 0) return 0;
   int start = 0;
   int end = 0;
-  if (!program_search_last_fast(*regex->program, flags, text, static_cast<int>(last), length,
-                                regex->start, &start, &end, captures))
+  if (!program_search_last_fast(*regex->program, regex->shape, flags, text, static_cast<int>(last),
+                                length, regex->start, &start, &end, captures))
     return 0;
   *match_start = start;
   *match_length = end - start;

@@ -94,8 +94,7 @@ class Differential {
             << "search last to " << offset;
         ASSERT_EQ(sa, sb) << "search last to " << offset;
         ASSERT_EQ(la, lb) << "search last to " << offset;
-        ASSERT_EQ(captures_text(a, found), captures_text(b, found))
-            << "search last to " << offset;
+        ASSERT_EQ(captures_text(a, found), captures_text(b, found)) << "search last to " << offset;
 
         // A limit short of the text's end, straight on the programs; the
         // fast matcher does not take back-references.

@@ -51,7 +51,7 @@ TEST(EpsilonFastTest, SameProgramAsTheExhaustiveWalks) {
       "(()|())*\\w",
       repeated("a??", 12) + "b",
       repeated("a?", 54),
-      repeated("a?", 55),                  // the closures need 1540 edges
+      repeated("a?", 55),  // the closures need 1540 edges
       repeated("\\w?", 54),
       repeated("\\w?", 55),
       "(" + repeated("(|)", 10) + "\\w)",  // 1024 copies of one class edge

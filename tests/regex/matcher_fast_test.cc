@@ -92,12 +92,9 @@ TEST(MatcherFastTest, SearchAfterDeadStarts) {
     int start;
     int length;
   } cases[] = {
-      {"a*b", "aaaab", 0, 0, 5},
-      {"(a|b)*c", "ababx abc", 0, 6, 3},
-      {"\\<ab", "xab ab", 0, 4, 2},
-      {"a$", "aaxa", 0, 3, 1},
-      {"b+", "aabbb", kShort, 2, 1},
-      {"(a|ab)(c|bcd)", "zabcd", 0, 1, 4},
+      {"a*b", "aaaab", 0, 0, 5},     {"(a|b)*c", "ababx abc", 0, 6, 3},
+      {"\\<ab", "xab ab", 0, 4, 2},  {"a$", "aaxa", 0, 3, 1},
+      {"b+", "aabbb", kShort, 2, 1}, {"(a|ab)(c|bcd)", "zabcd", 0, 1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);

@@ -56,8 +56,8 @@ class PatternGenerator {
   }
 
   std::string postfix() {
-    static const std::vector<std::string> list = {"?",     "*",     "+",    "{2}",  "{0,1}",
-                                                  "{1,}",  "{,2}",  "{0}",  "{1,2}", "{0,}",
+    static const std::vector<std::string> list = {"?",     "*",     "+",   "{2}",   "{0,1}",
+                                                  "{1,}",  "{,2}",  "{0}", "{1,2}", "{0,}",
                                                   "{2,1}", "{2,3}", "{3}"};
     return one(list);
   }
@@ -83,36 +83,38 @@ class PatternGenerator {
   }
 
   std::string literal() {
-    static const std::vector<std::string> list = {"a",  "b",   "a",   "b",    "ab", "aba",
-                                                  "ba", "aab", "c",   "A",    "_",  " ",
-                                                  "1",  ".",   "x",   "abab", "<",  ">"};
+    static const std::vector<std::string> list = {"a",  "b",   "a", "b",    "ab", "aba",
+                                                  "ba", "aab", "c", "A",    "_",  " ",
+                                                  "1",  ".",   "x", "abab", "<",  ">"};
     return one(list);
   }
 
   std::string escape() {
     static const std::vector<std::string> list = {
-        "\\w", "\\W", "\\d", "\\D", "\\s", "\\S", "\\.", "\\n", "\\x61", "\\x6",
-        "\\t", "\\a", "\\b", "\\e", "\\0", "\\\\", "\\q", "\\x", "\\(", "\\*"};
+        "\\w", "\\W", "\\d", "\\D", "\\s", "\\S",  "\\.", "\\n", "\\x61", "\\x6",
+        "\\t", "\\a", "\\b", "\\e", "\\0", "\\\\", "\\q", "\\x", "\\(",   "\\*"};
     return one(list);
   }
 
   std::string bracket() {
     static const std::vector<std::string> list = {
-        "[ab]",   "[^a]",       "[a-c]",        "[[:alpha:]]", "[[:digit:]_]", "[^[:space:]b]",
-        "[]a]",   "[a-]",       "[A-Z]",        "[*--]",       "[\\n]",         "[b-a]",
-        "[[.a.]]", "[[=a=]]",   "[[:nope:]]",   "[a",          "[a-[:alpha:]]", "[^]"};
+        "[ab]",    "[^a]",    "[a-c]",      "[[:alpha:]]", "[[:digit:]_]",  "[^[:space:]b]",
+        "[]a]",    "[a-]",    "[A-Z]",      "[*--]",       "[\\n]",         "[b-a]",
+        "[[.a.]]", "[[=a=]]", "[[:nope:]]", "[a",          "[a-[:alpha:]]", "[^]"};
     return one(list);
   }
 
   std::string special() {
-    static const std::vector<std::string> list = {"^",  "$",  "\\<", "\\>", "\\B", "\\y", "\\`",
-                                                  "\\'", "~a", "~b", "~\\n", "~(", "~~", "~\\x00"};
+    static const std::vector<std::string> list = {"^",    "$",   "\\<", "\\>",   "\\B",
+                                                  "\\y",  "\\`", "\\'", "~a",    "~b",
+                                                  "~\\n", "~(",  "~~",  "~\\x00"};
     return one(list);
   }
 
   std::string noise() {
-    static const std::vector<std::string> list = {")", "]", "}", "{", "*", "?", "+", "[", "(",
-                                                  "{a}", "{99999999999}", "~", "\\", "~\\", "[:"};
+    static const std::vector<std::string> list = {
+        ")", "]",  "}",   "{", "*", "?", "+", "[", "(", "{a}", "{99999999999}",
+        "~", "\\", "~\\", "[:"};
     return one(list);
   }
 
