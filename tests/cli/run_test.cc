@@ -8,23 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "tests/cli/program_texts.h"
 #include "tests/cli/sandbox.h"
 
 namespace {
-
-const std::string usage =
-    "usage: flatten [-f] [-F] [-v] [-V] [-l] [-a|-A] [-r] [-i inifn] [-d lang] {fn}\n"
-    "flags: -f        display contents of open folds\n"
-    "       -F        display contents of all folds (implies -f)\n"
-    "       -v        display contents of open virtual folds\n"
-    "       -V        display contents of all virtual folds (implies -v)\n"
-    "       -l        disable output of fold lines\n"
-    "       -a -A     highlight output in colour, or don't (ANSI)\n"
-    "       -r        show reserved comment start rules first\n"
-    "       -i inifn  specify initialisation file to scan for language info\n"
-    "       -d lang   override default language (used if can't guess the language\n"
-    "                 from the name, or if reading stdin, default is \"top\")\n"
-    "       fn        filename(s), no extension assumed (- for stdin)\n";
 
 const std::string normal = "\x1b[37m";
 const std::string fold = "\x1b[33m";
@@ -68,7 +55,7 @@ TEST_F(RunTest, UsageErrorsWriteUsageOnlyToStandardError) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments.empty() ? "no arguments" : arguments.back());
-    expect(box.run(arguments), "", usage, 1);
+    expect(box.run(arguments), "", usage_text, 1);
   }
 }
 

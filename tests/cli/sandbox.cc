@@ -138,6 +138,7 @@ ProgramResult Sandbox::run(const std::vector<std::string>& arguments,
     _exit(127);
   }
   if (setup.output_broken_pipe) close(broken[1]);
+  if (setup.while_running) setup.while_running();
   int status = 0;
   waitpid(child, &status, 0);
   ProgramResult result;

@@ -3,6 +3,7 @@
 // writes and how it ends.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ struct ProgramSetup {
   bool output_terminal = false;     // standard output to a terminal
   bool output_broken_pipe = false;  // standard output to a pipe nobody reads
   std::vector<std::pair<std::string, std::string>> environment;  // added to HOME and PATH
+  std::function<void()> while_running;  // called while the program runs, when set
 };
 
 // Whether this machine can give a test a terminal (a pseudo-terminal).
