@@ -35,14 +35,28 @@ TEST_F(Guess, WholeNameMustMatch) {
   struct Case {
     const char* name;
     const char* language;
+    const char* os2_language = nullptr;  // when the drive makes a difference
   } const cases[] = {
-      {"main.c", "c"},     {"src/deep/main.c", "c"},  {"a.c.c", "c"},
+      {"main.c", "c"},
+      {"src/deep/main.c", "c"},
+      {"a.c.c", "c"},
       {"main.cc", "top"},  // a prefix match does not count
-      {"main.c/x", "top"}, {"word", "word"},          {"wordy", "top"},
-      {"main.h", "bare"},  {"include/main.h", "top"},  // directories are part of the name
-      {"abc", "top"},      {"src\\sub\\x.c", "c"},     // backslashes are matched as slashes
+      {"main.c/x", "top"},
+      {"word", "word", "top"},  // on OS/2 the name is c:word
+      {"wordy", "top"},
+      {"main.h", "bare", "top"},
+      {"include/main.h", "top"},  // directories are part of the name
+      {"abc", "top"},
+      {"src\\sub\\x.c", "c"},  // backslashes are matched as slashes
   };
-  for (const auto& c : cases) EXPECT_EQ(guessed(c.name), c.language) << c.name;
+  for (const auto& c : cases) {
+#if defined(FLATTEN_TARGET_OS2)
+    const char* expected = c.os2_language ? c.os2_language : c.language;
+#else
+    const char* expected = c.language;
+#endif
+    EXPECT_EQ(guessed(c.name), expected) << c.name;
+  }
 }
 
 TEST_F(Guess, FirstMatchInTableOrderWins) {
@@ -83,6 +97,8 @@ TEST_F(Guess, RefusedNamesGoToTheDefault) {
   EXPECT_EQ(guessed((std::string(501, 'x') + ".c").c_str()), "top");
 }
 
+#if !defined(FLATTEN_TARGET_OS2)
+// Tilde expansion is Unix only.
 TEST_F(Guess, NormalisedNameIsMatchedAsItStands) {
   // A home outside the bytes a user may type is taken once by the tilde
   // expansion and must not be refused by a second normalisation.
@@ -99,6 +115,7 @@ TEST_F(Guess, NormalisedNameIsMatchedAsItStands) {
   }
   EXPECT_EQ(result, "c");
 }
+#endif
 
 TEST_F(Guess, KeptPatternsFollowTheTable) {
   add("c", ".*\\.c");

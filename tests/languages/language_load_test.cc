@@ -69,6 +69,8 @@ class Load : public LanguageTest {
   std::filesystem::path previous_directory_;
 };
 
+// These follow the Unix rules: plain names and the rc file in the home directory.
+#if !defined(FLATTEN_TARGET_OS2)
 TEST_F(Load, TheUserFileWinsOverTheDefault) {
   file_write(dir.file("mine.ini"), one_language("mine"));
   file_write(home() + "/.flattenrc", one_language("rc"));
@@ -99,6 +101,7 @@ TEST_F(Load, AnUnusableUserFileWarnsAndFallsBackToTheDefault) {
     EXPECT_EQ(loaded_names(), "rc ") << c.typed;
   }
 }
+#endif
 
 TEST_F(Load, ARefusedUserNameEndsTheRun) {
   flatten_options.ini_file_name = "bad\tname.ini";
@@ -106,6 +109,7 @@ TEST_F(Load, ARefusedUserNameEndsTheRun) {
               "^flatten: bad user initialisation filename bad\tname\\.ini\n$");
 }
 
+#if !defined(FLATTEN_TARGET_OS2)
 TEST_F(Load, DefaultSearchOrder) {
   // The program's own default, in the current directory.
   file_write(dir.file("flatten.ini"), one_language("beside"));
@@ -119,6 +123,7 @@ TEST_F(Load, DefaultSearchOrder) {
   language_table_load("/opt/bin/flatten");
   EXPECT_EQ(loaded_names(), "zo ");
 }
+#endif
 
 TEST_F(Load, AnUnreadableDefaultCountsAsMissing) {
   std::filesystem::create_directory(dir.file("flatten.ini"));
@@ -127,6 +132,7 @@ TEST_F(Load, AnUnreadableDefaultCountsAsMissing) {
   EXPECT_EQ(loaded_names(), "zo ");
 }
 
+#if !defined(FLATTEN_TARGET_OS2)
 TEST_F(Load, AnEmptyFileCountsAsFound) {
   file_write(home() + "/.flattenrc", "; nothing defined\n");
   file_write(dir.file("zo.ini"), one_language("zo"));
@@ -140,5 +146,33 @@ TEST_F(Load, NothingFoundEndsTheRun) {
               "^flatten: can't find user initialisation file missing\\.ini\n"
               "flatten: can't find default or ZO's initialisation file\n$");
 }
+#endif
+
+#if defined(FLATTEN_TARGET_OS2)
+// The OS/2 rules: the user file is named on the current drive (on this host
+// c:mine.ini is a file of that name in the current directory), no rc file in
+// the home directory counts, and the default lies beside the program.
+TEST_F(Load, Os2UserFileAndDefault) {
+  file_write(dir.file("c:mine.ini"), one_language("mine"));
+  file_write(home() + "/.flattenrc", one_language("rc"));
+  file_write(dir.file("flatten.ini"), one_language("beside"));
+  flatten_options.ini_file_name = "mine.ini";
+  language_table_load("flatten");
+  EXPECT_EQ(loaded_names(), "mine ");
+
+  language_table_clear();
+  flatten_options.ini_file_name = "missing.ini";
+  ::testing::internal::CaptureStderr();
+  language_table_load("flatten");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "flatten: can't find user initialisation file c:missing.ini\n");
+  EXPECT_EQ(loaded_names(), "beside ");
+
+  std::filesystem::remove(dir.file("flatten.ini"));
+  EXPECT_EXIT(language_table_load("flatten"), ExitedWithCode(1),
+              "^flatten: can't find user initialisation file c:missing\\.ini\n"
+              "flatten: can't find default or ZO's initialisation file\n$");
+}
+#endif
 
 }  // namespace
