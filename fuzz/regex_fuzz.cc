@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            .empty() ||
       regex_start_of(fast.get()) != regex_start_of(reference.get()))
     differ("matching program", pattern, text);
-  if (text.size() > kReferenceText) return 0;
+  if (text.size() > kReferenceText || !reference_walk_affordable(regex_program_of(fast.get())))
+    return 0;
   matches_compare(fast.get(), pattern, text);
   return 0;
 }

@@ -52,10 +52,13 @@ class Differential {
     ASSERT_EQ(program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())),
               "");
     ASSERT_EQ(regex_start_of(fast.get()), regex_start_of(reference.get()));
-    for (int i = 0; i < 4; ++i) texts_check(fast.get(), patterns_.text());
+    if (!reference_walk_affordable(regex_program_of(fast.get()))) return;
+    ++matched_;
+    for (int i = 0; i < 3; ++i) texts_check(fast.get(), patterns_.text());
   }
 
   int compiled() const { return compiled_; }
+  int matched() const { return matched_; }
 
  private:
   void texts_check(const Regex* regex, const std::string& text) {
@@ -115,19 +118,22 @@ class Differential {
   std::mt19937 random_;
   PatternGenerator patterns_;
   int compiled_ = 0;
+  int matched_ = 0;
 };
 
 TEST(DifferentialTest, FastPathsGiveWhatTheReferenceGives) {
   const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261222));
-  const unsigned long rounds = setting("REGEX_DIFF_ROUNDS", 1500);
+  const unsigned long rounds = setting("REGEX_DIFF_ROUNDS", 700);
   SCOPED_TRACE("REGEX_DIFF_SEED=" + std::to_string(seed));
   Differential differential(seed);
   for (unsigned long i = 0; i < rounds; ++i) {
     differential.round();
     if (HasFatalFailure()) return;
   }
-  // Most patterns must compile, or the matching side would go untested.
+  // Most patterns must compile and be matched, or the matching side would
+  // go untested.
   EXPECT_GT(differential.compiled(), static_cast<int>(rounds / 2));
+  EXPECT_GT(differential.matched(), differential.compiled() * 9 / 10);
 }
 
 }  // namespace

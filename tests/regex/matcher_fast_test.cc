@@ -205,6 +205,19 @@ TEST(MatcherFastTest, NestedRepetitionsOnLongTexts) {
   EXPECT_EQ(pairs_of(c), runs(0, 9));
 }
 
+TEST(MatcherFastTest, MillionCharacterTexts) {
+  const std::string as(1000000, 'a');
+  RegexPtr any = compiled(".*");
+  RegexPtr group = compiled("(a)*");
+  RegexPtr alt = compiled("(a|b)*c");
+  ASSERT_TRUE(any && group && alt);
+  RegexCaptures c{};
+  EXPECT_EQ(regex_match(any.get(), 0, as.c_str(), 0, &c), 1000000);
+  EXPECT_EQ(regex_match(group.get(), 0, as.c_str(), 0, &c), 1000000);
+  EXPECT_EQ(pairs_of(c), runs(0, 9));
+  EXPECT_EQ(regex_match(alt.get(), 0, as.c_str(), 0, &c), -1);
+}
+
 TEST(MatcherFastTest, BackReferencesKeepTheExhaustiveWalk) {
   Built b = program_from("(a)\\1", true);
   ASSERT_TRUE(b.eliminate_ok);

@@ -191,13 +191,13 @@ TEST(MatcherTest, MillionCharacterTexts) {
     int error = 0;
     Regex* regex = regex_compile(c.pattern, 0, &error);
     ASSERT_TRUE(regex) << c.pattern;
-    // The fast path and the exhaustive walk, which back-references take.
-    for (auto match : {regex_match, regex_match_reference}) {
-      RegexCaptures captures{};
-      EXPECT_EQ(match(regex, c.flags, c.text.c_str(), 0, &captures), c.expected) << c.pattern;
-      if (c.expected >= 0) {
-        EXPECT_EQ(captures.count, c.captures) << c.pattern;
-      }
+    // The exhaustive walk, which back-references take; regex_match would
+    // take the fast path for these patterns.
+    RegexCaptures captures{};
+    EXPECT_EQ(regex_match_reference(regex, c.flags, c.text.c_str(), 0, &captures), c.expected)
+        << c.pattern;
+    if (c.expected >= 0) {
+      EXPECT_EQ(captures.count, c.captures) << c.pattern;
     }
     regex_free(regex);
   }

@@ -65,4 +65,15 @@ inline std::string program_difference(const RegexProgram& a, const RegexProgram&
   return "";
 }
 
+// The exhaustive walk tries every order of distinct zero-width assertion
+// edges at one position, which grows factorially with their number; the
+// comparisons skip matching where that would take minutes.
+inline bool reference_walk_affordable(const RegexProgram& program) {
+  int assertions = 0;
+  for (int i = 0; i < program.edge_count; ++i)
+    if (program.edges[i].kind >= RE_TEXT_START && program.edges[i].kind <= RE_BOUNDARY)
+      ++assertions;
+  return assertions <= 10;
+}
+
 #endif  // FLATTEN_TESTS_REGEX_PROGRAM_COMPARE_H
