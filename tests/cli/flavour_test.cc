@@ -90,7 +90,11 @@ TEST_F(FlavourTest, WildcardArguments) {
       // OS/2 rules then refuse the name for its wildcard.
       {{"src/*.none"}, "", "bad filename src/*.none", 1, "", "can't open file src/*.none"},
       {{"\"src/*.c"}, "", "bad filename \"src/*.c", 1, "", "can't open file \"src/*.c"},
-      {{"src/a.c", "src/*.none"}, "a\n", "bad filename src/*.none", 1, "a\n",
+      {{"src/a.c", "src/*.none"},
+       "a\n",
+       "bad filename src/*.none",
+       1,
+       "a\n",
        "can't open file src/*.none"},
   };
   for (const auto& c : cases) {
