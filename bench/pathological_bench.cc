@@ -83,21 +83,26 @@ std::vector<std::string> sweep_patterns() {
   return out;
 }
 
-// Each pattern's best time over the iterations, then the worst pattern.
+// Each pattern's best time over five tries (the machine may be busy), then
+// the worst pattern.
 void compile_sweep(benchmark::State& state) {
   const std::vector<std::string> list = sweep_patterns();
   std::vector<double> best(list.size(), std::numeric_limits<double>::infinity());
   for (auto _ : state)
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      int error = 0;
-      regex_free(regex_compile(list[i].c_str(), 0, &error));
-      const std::chrono::duration<double, std::milli> took =
-          std::chrono::steady_clock::now() - start;
-      best[i] = std::min(best[i], took.count());
-    }
+    for (int round = 0; round < 5; ++round)
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        int error = 0;
+        regex_free(regex_compile(list[i].c_str(), 0, &error));
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        best[i] = std::min(best[i], took.count());
+      }
+  const auto worst = std::max_element(best.begin(), best.end());
   state.counters["patterns"] = static_cast<double>(list.size());
-  state.counters["worst_ms"] = *std::max_element(best.begin(), best.end());
+  state.counters["worst_ms"] = *worst;
+  state.SetLabel("slowest: " + list[static_cast<std::size_t>(worst - best.begin())].substr(0, 24) +
+                 "...");
 }
 
 const char* const kMatchPatterns[] = {"(.*)*x", "(a|a)*b", "(a*)*b"};

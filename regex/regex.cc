@@ -92,15 +92,22 @@ int regex_min_length(const Regex* regex) {
 }
 
 // Patterns with back-references keep the exhaustive walk: what a path can
-// reach then depends on what it captured.
+// reach then depends on what it captured. The fast paths keep tables that
+// grow with the text; when they cannot be allocated the exhaustive walk,
+// which needs less, answers instead (the fast paths write no result before
+// their tables exist).
 int regex_match(const Regex* regex, int flags, const char* text, int offset,
                 RegexCaptures* captures) {
   if (!regex || regex->backref) return regex_match_reference(regex, flags, text, offset, captures);
   int length = 0;
   if (!regex_text_length(text, offset, &length)) return -1;
-  std::ptrdiff_t end = program_run_fast(*regex->program, regex->shape, flags, text, offset, length,
-                                        regex->start, captures);
-  return end < 0 ? -1 : static_cast<int>(end - offset);
+  try {
+    std::ptrdiff_t end = program_run_fast(*regex->program, regex->shape, flags, text, offset,
+                                          length, regex->start, captures);
+    return end < 0 ? -1 : static_cast<int>(end - offset);
+  } catch (const std::bad_alloc&) {
+    return regex_match_reference(regex, flags, text, offset, captures);
+  }
 }
 
 int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
@@ -114,9 +121,13 @@ int regex_search(const Regex* regex, int flags, const char* text, int offset, in
   if (last < offset) return 0;
   int start = 0;
   int end = 0;
-  if (!program_search_fast(*regex->program, regex->shape, flags, text, offset,
-                           static_cast<int>(last), length, regex->start, &start, &end, captures))
-    return 0;
+  try {
+    if (!program_search_fast(*regex->program, regex->shape, flags, text, offset,
+                             static_cast<int>(last), length, regex->start, &start, &end, captures))
+      return 0;
+  } catch (const std::bad_alloc&) {
+    return regex_search_reference(regex, flags, text, offset, match_start, match_length, captures);
+  }
   *match_start = start;
   *match_length = end - start;
   return 1;
@@ -135,9 +146,15 @@ int regex_search_last(const Regex* regex, int flags, const char* text, int lengt
   if (last < 0) return 0;
   int start = 0;
   int end = 0;
-  if (!program_search_last_fast(*regex->program, regex->shape, flags, text, static_cast<int>(last),
-                                length, regex->start, &start, &end, captures))
-    return 0;
+  try {
+    if (!program_search_last_fast(*regex->program, regex->shape, flags, text,
+                                  static_cast<int>(last), length, regex->start, &start, &end,
+                                  captures))
+      return 0;
+  } catch (const std::bad_alloc&) {
+    return regex_search_last_reference(regex, flags, text, length, match_start, match_length,
+                                       captures);
+  }
   *match_start = start;
   *match_length = end - start;
   return 1;
