@@ -21,18 +21,19 @@ TEST_F(FlattenIni, GuessesTypicalNames) {
   struct Case {
     const char* name;
     const char* language;
-    bool unix_only = false;  // on OS/2 a bare name carries its drive: c:Makefile
   } const cases[] = {
       {"main.c", "c"},
       {"include/flatten.h", "c"},
       {"src/x.cc", "c++"},
       {"/usr/include/c++/vector.hpp", "c++"},
       {"lib.cpp", "c++"},
-      {"Makefile", "make", true},
+      {"Makefile", "make"},
       {"sub/dir/makefile", "make"},
-      {"GNUmakefile", "make", true},
+      {"GNUmakefile", "make"},
       {"rules.mk", "make"},
-      {"CMakeLists.txt", "cmake", true},
+      {"c:Makefile", "make"},  // an OS/2 name with its drive
+      {"d:/src/makefile", "make"},
+      {"CMakeLists.txt", "cmake"},
       {"tests/CMakeLists.txt", "cmake"},
       {"build.sh", "shell"},
       {"tools/run.bash", "shell"},
@@ -60,9 +61,6 @@ TEST_F(FlattenIni, GuessesTypicalNames) {
       {"top", "top"},  // what standard input is guessed from
   };
   for (const auto& c : cases) {
-#if defined(FLATTEN_TARGET_OS2)
-    if (c.unix_only) continue;
-#endif
     EXPECT_STREQ(language_guess(c.name).name, c.language) << c.name;
   }
 }
