@@ -205,6 +205,24 @@ TEST(MatcherFastTest, NestedRepetitionsOnLongTexts) {
   EXPECT_EQ(pairs_of(c), runs(0, 9));
 }
 
+// Found by the differential test: many copies of one assertion at a single
+// position, whose orders the exhaustive walk tries one by one (seconds for
+// the {3} form). The fast path answers at once and agrees where the walk
+// can finish.
+TEST(MatcherFastTest, ManyAssertionsAtOnePosition) {
+  RegexPtr small = compiled("((\\>{1,2}+){2,3}|){2}");
+  RegexPtr large = compiled("((\\>{1,2}+){2,3}|){3}");
+  ASSERT_TRUE(small && large);
+  for (int flags = 0; flags < 4; ++flags) {
+    RegexCaptures fast{};
+    RegexCaptures reference{};
+    EXPECT_EQ(regex_match(small.get(), flags, "a", 1, &fast),
+              regex_match_reference(small.get(), flags, "a", 1, &reference));
+    EXPECT_EQ(pairs_of(fast), pairs_of(reference));
+    EXPECT_EQ(regex_match(large.get(), flags, "a", 1, &fast), 0);
+  }
+}
+
 TEST(MatcherFastTest, MillionCharacterTexts) {
   const std::string as(1000000, 'a');
   RegexPtr any = compiled(".*");
