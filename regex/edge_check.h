@@ -20,7 +20,8 @@ inline bool regex_edge_consuming(RegexEdgeKind kind) {
 
 // Characters the consuming edge takes at p, or -1 when it does not match
 // there. Never reads past the text's NUL.
-inline int regex_edge_consumed(const RegexEdge& edge, const unsigned char* text, int p) {
+[[gnu::always_inline]] inline int regex_edge_consumed(const RegexEdge& edge,
+                                                      const unsigned char* text, int p) {
   const unsigned char c = text[p];
   switch (edge.kind) {
     case RE_CHAR:

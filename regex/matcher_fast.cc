@@ -106,13 +106,14 @@ class Forward {
     std::size_t outstanding = 1;
     int best = kNone;
     for (int p = start; outstanding > 0; ++p) {
+      // Zero-width steps stay in this position's slot; consuming steps go
+      // to later slots, never this one, as they move at most window - 1.
       std::vector<int>& slot = pending_[p % window];
       if (slot.empty()) continue;
-      work_.swap(slot);
-      outstanding -= work_.size();
+      outstanding -= slot.size();
       bool accept = false;
-      for (std::size_t i = 0; i < work_.size(); ++i) {
-        const int u = work_[i];
+      for (std::size_t i = 0; i < slot.size(); ++i) {
+        const int u = slot[i];
         if (shape_.accepting(u)) {
           accept = true;
           if (set_.stop) continue;
@@ -126,11 +127,11 @@ class Forward {
             ++outstanding;
           } else if (zero_width_kind(edge.kind) && regex_guard_holds(edge.kind, set_.text, p) &&
                      seen_.set(p, edge.target)) {
-            work_.push_back(edge.target);
+            slot.push_back(edge.target);
           }
         }
       }
-      work_.clear();
+      slot.clear();
       if (accept) {
         best = p;
         if (set_.shortest) break;
@@ -147,7 +148,6 @@ class Forward {
   Setting set_;
   Rows seen_;
   std::vector<std::vector<int>> pending_;  // by position, modulo the window
-  std::vector<int> work_;
 };
 
 // Replays the walk of one run whose preferred end is known, along the one
