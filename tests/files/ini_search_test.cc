@@ -93,6 +93,16 @@ TEST_F(IniSearch, RcFileInTheRecordedHome) {
   EXPECT_EQ(result_of(ini_filename_find("bin/flatten")), "./.flattenrc");
 }
 
+TEST_F(IniSearch, EmptyHomeIsTheRootNotTheCurrentDirectory) {
+  if (std::filesystem::exists("/.flattenrc")) GTEST_SKIP() << "/.flattenrc exists here";
+  // An empty HOME is recorded as it stands: the rc name becomes /.flattenrc,
+  // so the one in the current directory is not found.
+  file_write(".flattenrc");
+  EnvironmentSetting empty("HOME", "");
+  file_services_start();
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), "flatten.ini");
+}
+
 TEST_F(IniSearch, RcFileMustBeARegularFile) {
   directory_make(".flattenrc");
   EXPECT_EQ(result_of(ini_filename_find("flatten")), "flatten.ini");
@@ -233,6 +243,31 @@ TEST_F(IniSearch, Os2PathEntries) {
   }
   EnvironmentSetting path("PATH", "c:/tools/");
   EXPECT_EQ(result_of(ini_filename_find("flatten")), "c:/tools/\\flatten.ini");
+}
+
+TEST_F(IniSearch, Os2NamesOverTheLimitDoNotCount) {
+  // A directory whose candidate would exceed 500 characters is passed over:
+  // the host file p\flatten.exe sits in a directory with a long name.
+  std::string deep = "d";
+  while (deep.size() < 480) deep += "/" + std::string(99, 'd');
+  const std::string deep_directory = directory_make(deep);
+  const std::string entry = deep_directory + "/p";
+  ASSERT_GT(entry.size() + std::strlen("\\flatten.exe"), filename_limit);
+  file_write(entry + "\\flatten.exe");
+  file_write("C:\\NEAR\\flatten.exe");
+  EnvironmentSetting path("PATH", entry + ";C:\\NEAR");
+  EXPECT_EQ(result_of(path_search("flatten.exe", "PATH")), "C:\\NEAR\\flatten.exe");
+
+  // ".exe" takes the extension's place, and a default name over the limit
+  // is left empty rather than cut.
+  const std::string base_496(496, 'b');
+  EXPECT_EQ(result_of(ini_filename_find(base_496.c_str())), base_496 + ".ini");
+  EXPECT_EQ(result_of(ini_filename_find((std::string(495, 'b') + ".long").c_str())),
+            std::string(495, 'b') + ".ini");
+  EXPECT_EQ(result_of(ini_filename_find((base_496 + "b").c_str())), "");
+  EXPECT_EQ(result_of(ini_filename_find((base_496 + "b.c").c_str())), "");
+  EXPECT_EQ(result_of(ini_filename_find(std::string(501, 'b').c_str())), "");
+  EXPECT_EQ(result_of(ini_filename_find(("C:\\" + std::string(501, 'b')).c_str())), "");
 }
 
 TEST_F(IniSearch, Os2WholePathIsSearched) {

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +72,38 @@ TEST_F(FileServices, DeleteAndRename) {
   file_write(file_, "x", 0444);
   EXPECT_EQ(file_delete(file_.c_str()), 1);
   EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+TEST_F(FileServices, DeleteOfReadOnlyFilesAndDirectories) {
+  // A second link to a read-only file shows whether the delete cleared the
+  // read-only attribute before it removed the name.
+  file_write(file_, "x", 0444);
+  const std::string other = scratch_ / "other";
+  ASSERT_EQ(link(file_.c_str(), other.c_str()), 0);
+  EXPECT_EQ(file_delete(file_.c_str()), 1);
+  EXPECT_FALSE(std::filesystem::exists(file_));
+#if defined(FLATTEN_TARGET_OS2)
+  EXPECT_EQ(file_mode_get(other.c_str()) & 0777, 0600);
+#else
+  EXPECT_EQ(file_mode_get(other.c_str()) & 0777, 0444);
+#endif
+
+  // A directory is never made writable, and is kept when it is not empty.
+  const std::string directory = scratch_ / "directory";
+  std::filesystem::create_directory(directory);
+  file_write(directory + "/inside");
+  ASSERT_EQ(chmod(directory.c_str(), 0555), 0);
+  EXPECT_EQ(file_delete(directory.c_str()), 0);
+  struct stat status;
+  ASSERT_EQ(stat(directory.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0555u);
+  ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
+#if !defined(FLATTEN_TARGET_OS2)
+  // Unix: unlink, which never removes a directory, even an empty one.
+  std::filesystem::remove(directory + "/inside");
+  EXPECT_EQ(file_delete(directory.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+#endif
 }
 
 TEST_F(FileServices, ModeGetAndReadonlyCheck) {
