@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "files/files.h"
+#include "files/path_list.h"
 #include "files/os2_services.h"
 #include "files/start.h"
 
@@ -14,20 +14,6 @@ namespace {
 char drive_letter = 'c';
 char candidate_area[filename_limit + 1];
 char default_name_area[filename_limit + 1];
-
-// Joins the parts into `area`; false when they exceed the layer's limit.
-bool area_join(char* area, std::initializer_list<std::string_view> parts) {
-  std::size_t length = 0;
-  for (std::string_view part : parts) length += part.size();
-  if (length > filename_limit) return false;
-  char* at = area;
-  for (std::string_view part : parts) {
-    part.copy(at, part.size());
-    at += part.size();
-  }
-  *at = '\0';
-  return true;
-}
 
 }  // namespace
 
@@ -51,21 +37,7 @@ const char* path_search(const char* name, const char* variable_name) {
   if (readable_file_check(name)) return name;
   const char* value = std::getenv(variable_name);
   if (value == nullptr) return nullptr;
-  // The whole list is searched, however long it is.
-  const std::string_view list(value);
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(';', start);
-    if (end == std::string_view::npos) end = list.size();
-    const std::string_view directory = list.substr(start, end - start);
-    start = end + 1;
-    if (directory.empty()) continue;
-    const std::string_view separator = directory.back() == '\\' ? "" : "\\";
-    if (area_join(candidate_area, {directory, separator, name}) &&
-        readable_file_check(candidate_area))
-      return candidate_area;
-  }
-  return nullptr;
+  return path_list_search(name, value, ';', '\\', readable_file_check, candidate_area);
 }
 
 const char* ini_filename_find(const char* name) {
