@@ -48,16 +48,6 @@ int file_delete(const char* name) {
   return std::remove(name) == 0 ? 1 : 0;
 }
 
-int file_rename(const char* old_name, const char* new_name) {
-  return std::rename(old_name, new_name) == 0 ? 1 : 0;
-}
-
-int file_mode_get(const char* name) {
-  struct stat status;
-  if (stat(name, &status) != 0 || S_ISDIR(status.st_mode)) return -1;
-  return static_cast<int>(status.st_mode);
-}
-
 int file_mode_set(const char* name, int mode) {
   // Only the read-only attribute exists: writable, or readable alone. A mode
   // that allows neither is one no file can have.
@@ -66,12 +56,6 @@ int file_mode_set(const char* name, int mode) {
     return -1;
   }
   return chmod(name, (mode & S_IWUSR) != 0 ? S_IRUSR | S_IWUSR : S_IRUSR);
-}
-
-int file_readonly_check(const char* name) {
-  struct stat status;
-  if (stat(name, &status) != 0 || S_ISDIR(status.st_mode)) return 0;
-  return (status.st_mode & S_IWUSR) == 0 ? 1 : 0;
 }
 
 int filename_compare(const char* first, const char* second) {

@@ -56,24 +56,8 @@ int file_delete(const char* name) {
   return unlink(name) == 0 ? 1 : 0;
 }
 
-int file_rename(const char* old_name, const char* new_name) {
-  return std::rename(old_name, new_name) == 0 ? 1 : 0;
-}
-
-int file_mode_get(const char* name) {
-  struct stat status;
-  if (stat(name, &status) != 0 || S_ISDIR(status.st_mode)) return -1;
-  return static_cast<int>(status.st_mode);
-}
-
 int file_mode_set(const char* name, int mode) {
   return chmod(name, static_cast<mode_t>(mode));
-}
-
-int file_readonly_check(const char* name) {
-  struct stat status;
-  if (stat(name, &status) != 0 || S_ISDIR(status.st_mode)) return 0;
-  return (status.st_mode & S_IWUSR) == 0 ? 1 : 0;
 }
 
 #if defined(FLATTEN_TARGET_CYGWIN)
