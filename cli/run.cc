@@ -35,6 +35,8 @@ void input_flatten(const char* argument) {
 }  // namespace
 
 int flatten_run(int argc, char** argv) {
+  // A program can be started with no arguments at all, not even its name.
+  if (argc < 1) usage_print();
   const auto command_line =
       command_line_parse(std::span<char* const>(argv, static_cast<std::size_t>(argc)).subspan(1));
   if (!command_line) usage_print();

@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "cli/run.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,6 +104,11 @@ TEST(CommandLine, UsageErrors) {
       {}, {"-x"}, {"-f", "-q", "a"}, {"-i"}, {"-f", "-d"}, {"-L"},
   };
   for (auto words : cases) EXPECT_FALSE(parse(words)) << words.size();
+}
+
+TEST(CommandLine, NoArgumentVectorAtAllIsAUsageError) {
+  char* none[] = {nullptr};
+  EXPECT_EXIT(flatten_run(0, none), testing::ExitedWithCode(1), "^usage: flatten ");
 }
 
 }  // namespace
