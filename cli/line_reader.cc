@@ -38,6 +38,16 @@ bool LineReader::fill() {
   }
 }
 
+LineReader::Status LineReader::rest_take(std::string_view& line) {
+  if (failed_) return Status::error;
+  if (start_ < end_) {  // a last line without a newline
+    line = std::string_view(buffer_.data() + start_, end_ - start_);
+    start_ = end_;
+    return Status::line;
+  }
+  return Status::end;
+}
+
 LineReader::Status LineReader::next_filled(std::string_view& line) {
   std::size_t scanned = end_;
   for (;;) {
@@ -51,13 +61,7 @@ LineReader::Status LineReader::next_filled(std::string_view& line) {
     scanned = end_ - start_;  // offset of the unscanned part once fill() moves the line
     if (!fill()) break;
   }
-  if (failed_) return Status::error;
-  if (start_ < end_) {  // a last line without a newline
-    line = std::string_view(buffer_.data() + start_, end_ - start_);
-    start_ = end_;
-    return Status::line;
-  }
-  return Status::end;
+  return rest_take(line);
 }
 
 LineReader::Status LineReader::block_next(std::string_view& block) {
@@ -73,11 +77,5 @@ LineReader::Status LineReader::block_next(std::string_view& block) {
     scanned = end_ - start_;  // offset of the unscanned part once fill() moves the line
     if (!fill()) break;
   }
-  if (failed_) return Status::error;
-  if (start_ < end_) {
-    block = std::string_view(buffer_.data() + start_, end_ - start_);
-    start_ = end_;
-    return Status::line;
-  }
-  return Status::end;
+  return rest_take(block);
 }

@@ -41,6 +41,7 @@ class LineReader {
 
  private:
   Status next_filled(std::string_view& line);  // reads more input first
+  Status rest_take(std::string_view& line);    // once no more input comes
   bool fill();  // false at end of input or on error (then failed_ is set)
 
   int descriptor_;
