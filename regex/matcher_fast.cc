@@ -453,7 +453,12 @@ int program_search_fast(const RegexProgram& program, const ProgramShape& program
     if (end == kNone) continue;
     *match_start = s;
     *match_end = end;
-    if (captures) run(shape, setting, s, start_state, captures);
+    // The pairs the earlier starts reached lead to no end, so they can
+    // never be live: the replay takes the pass as it stands.
+    if (captures) {
+      Replay replay(shape, setting, forward.seen(), s, end);
+      replay.captures_find(s, start_state, captures);
+    }
     return 1;
   }
   return 0;
