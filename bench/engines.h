@@ -19,16 +19,19 @@
 // at the text's start; kAnywhere: the first match anywhere.
 enum class Anchor { kWhole, kStart, kAnywhere };
 
-class FlattenEngine {
+// The system's own library through one set of its entry points: the
+// interface, or the reference versions its fast paths must agree with.
+template <typename Entry>
+class OwnEngine {
  public:
-  static constexpr const char* kName = "flatten";
-  FlattenEngine(const std::string& pattern, Anchor anchor) : anchor_(anchor) {
+  static constexpr const char* kName = Entry::kName;
+  OwnEngine(const std::string& pattern, Anchor anchor) : anchor_(anchor) {
     int error = 0;
-    regex_ = regex_compile(pattern.c_str(), 0, &error);
+    regex_ = Entry::compile(pattern.c_str(), 0, &error);
   }
-  ~FlattenEngine() { regex_free(regex_); }
-  FlattenEngine(const FlattenEngine&) = delete;
-  FlattenEngine& operator=(const FlattenEngine&) = delete;
+  ~OwnEngine() { regex_free(regex_); }
+  OwnEngine(const OwnEngine&) = delete;
+  OwnEngine& operator=(const OwnEngine&) = delete;
   bool ok() const { return regex_ != nullptr; }
   // Whole names as language guessing tests them: stop at the first accept.
   bool matches(const std::string& text) const {
@@ -36,53 +39,37 @@ class FlattenEngine {
     int length = 0;
     switch (anchor_) {
       case Anchor::kWhole:
-        return regex_match(regex_, REGEX_STOP_AT_ACCEPT, text.c_str(), 0, nullptr) ==
+        return Entry::match(regex_, REGEX_STOP_AT_ACCEPT, text.c_str(), 0, nullptr) ==
                static_cast<int>(text.size());
       case Anchor::kStart:
-        return regex_match(regex_, 0, text.c_str(), 0, nullptr) >= 0;
+        return Entry::match(regex_, 0, text.c_str(), 0, nullptr) >= 0;
       case Anchor::kAnywhere:
-        return regex_search(regex_, 0, text.c_str(), 0, &start, &length, nullptr) == 1;
+        return Entry::search(regex_, 0, text.c_str(), 0, &start, &length, nullptr) == 1;
     }
     return false;
   }
-  const Regex* regex() const { return regex_; }
 
  private:
   Regex* regex_ = nullptr;
   Anchor anchor_;
 };
+
+struct InterfaceEntry {
+  static constexpr const char* kName = "flatten";
+  static constexpr auto compile = regex_compile;
+  static constexpr auto match = regex_match;
+  static constexpr auto search = regex_search;
+};
+using FlattenEngine = OwnEngine<InterfaceEntry>;
 
 // The exhaustive compilation and walk that the fast paths replace.
-class ReferenceEngine {
- public:
+struct ReferenceEntry {
   static constexpr const char* kName = "flatten-reference";
-  ReferenceEngine(const std::string& pattern, Anchor anchor) : anchor_(anchor) {
-    int error = 0;
-    regex_ = regex_compile_reference(pattern.c_str(), 0, &error);
-  }
-  ~ReferenceEngine() { regex_free(regex_); }
-  ReferenceEngine(const ReferenceEngine&) = delete;
-  ReferenceEngine& operator=(const ReferenceEngine&) = delete;
-  bool ok() const { return regex_ != nullptr; }
-  bool matches(const std::string& text) const {
-    int start = 0;
-    int length = 0;
-    switch (anchor_) {
-      case Anchor::kWhole:
-        return regex_match_reference(regex_, REGEX_STOP_AT_ACCEPT, text.c_str(), 0, nullptr) ==
-               static_cast<int>(text.size());
-      case Anchor::kStart:
-        return regex_match_reference(regex_, 0, text.c_str(), 0, nullptr) >= 0;
-      case Anchor::kAnywhere:
-        return regex_search_reference(regex_, 0, text.c_str(), 0, &start, &length, nullptr) == 1;
-    }
-    return false;
-  }
-
- private:
-  Regex* regex_ = nullptr;
-  Anchor anchor_;
+  static constexpr auto compile = regex_compile_reference;
+  static constexpr auto match = regex_match_reference;
+  static constexpr auto search = regex_search_reference;
 };
+using ReferenceEngine = OwnEngine<ReferenceEntry>;
 
 class PosixEngine {
  public:
