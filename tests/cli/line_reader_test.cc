@@ -62,6 +62,37 @@ TEST(LineReader, ManyLinesStraddlingBlockEdges) {
   EXPECT_EQ(lines_of(text), expected);
 }
 
+// Blocks hold whole lines only, and together give back the input.
+TEST(LineReader, BlocksAreWholeLinesOfTheInput) {
+  const std::string long_line(300'000, 'l');
+  std::string text;
+  for (int i = 0; i < 20'000; ++i) text += std::string(static_cast<size_t>(i % 31), 'b') + "\n";
+  text += long_line + "\n" + "short\n" + long_line;  // the last without its newline
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fflush(file);
+  lseek(fileno(file), 0, SEEK_SET);
+  LineReader reader(file);
+  std::string joined;
+  std::string_view block;
+  std::size_t blocks = 0;
+  LineReader::Status status;
+  while ((status = reader.block_next(block)) == LineReader::Status::line) {
+    ASSERT_FALSE(block.empty());
+    joined += block;
+    ++blocks;
+    // Only the end of the input may cut a line.
+    if (joined.size() < text.size()) {
+      ASSERT_EQ(block.back(), '\n') << joined.size();
+    }
+  }
+  std::fclose(file);
+  EXPECT_EQ(status, LineReader::Status::end);
+  EXPECT_EQ(joined, text);
+  EXPECT_GT(blocks, 2u);
+}
+
 TEST(LineReader, ReportsReadErrorNotEnd) {
   std::FILE* dir = std::fopen(".", "r");
   ASSERT_NE(dir, nullptr);
