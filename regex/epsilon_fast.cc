@@ -45,15 +45,7 @@ class Eliminator {
     // Which states reach a class edge at all: backwards from the states
     // that hold one.
     reaches_class_ = has_class_;
-    std::vector<int> queue;
-    for (int s = 0; s < n_; ++s)
-      if (has_class_[s]) queue.push_back(s);
-    for (std::size_t i = 0; i < queue.size(); ++i)
-      for (int j = into_start_[queue[i]]; j < into_start_[queue[i] + 1]; ++j)
-        if (!reaches_class_[into_[j]]) {
-          reaches_class_[into_[j]] = 1;
-          queue.push_back(into_[j]);
-        }
+    backwards_close(reaches_class_);
     entered_.assign(n_, 0);
     on_path_bits_.assign(words_, 0);
     seen_.assign(n_, 0);
@@ -62,16 +54,9 @@ class Eliminator {
   void accepting_mark(int end) {
     first_->state_flags[end] |= RS_ACCEPT;
     second_->state_flags[end] |= RS_ACCEPT;
-    // Reverse reachability over empty edges from the end state.
-    std::vector<int> queue{end};
     std::vector<unsigned char> reached(n_, 0);
     reached[end] = 1;
-    for (std::size_t i = 0; i < queue.size(); ++i)
-      for (int j = into_start_[queue[i]]; j < into_start_[queue[i] + 1]; ++j)
-        if (!reached[into_[j]]) {
-          reached[into_[j]] = 1;
-          queue.push_back(into_[j]);
-        }
+    backwards_close(reached);
     for (int s = 0; s < n_; ++s)
       if (reached[s]) second_->state_flags[s] |= RS_ACCEPT;
   }
@@ -102,6 +87,19 @@ class Eliminator {
   }
 
  private:
+  // Adds to `marked` every state with an empty path to a marked one.
+  void backwards_close(std::vector<unsigned char>& marked) const {
+    std::vector<int> queue;
+    for (int s = 0; s < n_; ++s)
+      if (marked[s]) queue.push_back(s);
+    for (std::size_t i = 0; i < queue.size(); ++i)
+      for (int j = into_start_[queue[i]]; j < into_start_[queue[i] + 1]; ++j)
+        if (!marked[into_[j]]) {
+          marked[into_[j]] = 1;
+          queue.push_back(into_[j]);
+        }
+  }
+
   bool on_path(int s) const { return (on_path_bits_[s / 64] >> (s % 64)) & 1; }
   void path_set(int s, bool on) {
     const std::uint64_t bit = std::uint64_t{1} << (s % 64);
