@@ -33,11 +33,6 @@ const std::string ini =
 class FlavourTest : public testing::Test {
  protected:
   void SetUp() override { box.write("flatten.ini", ini); }
-  void expect(const ProgramResult& r, const std::string& out, const std::string& err, int status) {
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(r.status, status);
-  }
   Sandbox box;
 };
 
@@ -47,7 +42,7 @@ TEST_F(FlavourTest, ColourDecision) {
   const std::string plain = "  ... body\n";
   const std::string coloured = normal + normal + "  " + fold + "... body" + normal + "\n";
   setup.environment = {{"TERM", "xterm"}};
-  expect(box.run({"-"}, setup), plain, "", 0);  // a file is no terminal anywhere
+  result_expect(box.run({"-"}, setup), plain, "", 0);  // a file is no terminal anywhere
 
   if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   // On OS/2 any character device gets colour, whatever TERM says.
@@ -60,8 +55,8 @@ TEST_F(FlavourTest, ColourDecision) {
     setup.output_terminal = true;
     setup.environment.clear();
     if (c.term) setup.environment = {{"TERM", c.term}};
-    expect(box.run({"-"}, setup), os2 || c.unix_colour ? coloured : plain, "", 0);
-    expect(box.run({"-A", "-"}, setup), plain, "", 0);
+    result_expect(box.run({"-"}, setup), os2 || c.unix_colour ? coloured : plain, "", 0);
+    result_expect(box.run({"-A", "-"}, setup), plain, "", 0);
   }
 }
 
@@ -101,9 +96,10 @@ TEST_F(FlavourTest, WildcardArguments) {
     SCOPED_TRACE(c.arguments.back());
     const ProgramResult r = box.run(c.arguments);
     if (os2) {
-      expect(r, c.os2_out, c.os2_err.empty() ? "" : "flatten: " + c.os2_err + "\n", c.os2_status);
+      result_expect(r, c.os2_out, c.os2_err.empty() ? "" : "flatten: " + c.os2_err + "\n",
+                    c.os2_status);
     } else {
-      expect(r, c.unix_out, "flatten: " + c.unix_err + "\n", 1);
+      result_expect(r, c.unix_out, "flatten: " + c.unix_err + "\n", 1);
     }
   }
 }
@@ -151,7 +147,7 @@ TEST_F(FlavourTest, IncludingNameThatIsADirectory) {
 #else
   const std::string nested = "beside\n";
 #endif
-  expect(box.run({"-v", "inc"}, setup), ">>> x.c\n" + nested + "<<< inc\n", "", 0);
+  result_expect(box.run({"-v", "inc"}, setup), ">>> x.c\n" + nested + "<<< inc\n", "", 0);
 }
 #endif
 
@@ -159,20 +155,20 @@ TEST_F(FlavourTest, IncludingNameThatIsADirectory) {
 TEST_F(FlavourTest, Os2UsageListingAndStandardInput) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"-x"}, {"-f", "-i"}})
-    expect(box.run(arguments), "", usage_text, 1);
+    result_expect(box.run(arguments), "", usage_text, 1);
   // The default initialisation file is the current directory's flatten.ini.
-  expect(box.run({"-r"}),
-         "\nName         Cmt.Start    Cmt.End      Regular Expression\n"
-         "----         ---------    -------      ------------------\n"
-         "top          #                         never\n"
-         "c            //#                       .*\\.c\n"
-         "\n2 languages, default language is \"top\"\n",
-         "", 0);
+  result_expect(box.run({"-r"}),
+                "\nName         Cmt.Start    Cmt.End      Regular Expression\n"
+                "----         ---------    -------      ------------------\n"
+                "top          #                         never\n"
+                "c            //#                       .*\\.c\n"
+                "\n2 languages, default language is \"top\"\n",
+                "", 0);
   ProgramSetup setup;
   setup.input = "#Sin:1\nx\n#E\n";
-  expect(box.run({"-f", "-", "-"}, setup), " {{{ in\n x\n }}}\n", "", 0);
+  result_expect(box.run({"-f", "-", "-"}, setup), " {{{ in\n x\n }}}\n", "", 0);
   setup.input = "//#Sc:\n//#E\n";
-  expect(box.run({"-f", "-d", "x.c", "-"}, setup), "{{{ c\n}}}\n", "", 0);
+  result_expect(box.run({"-f", "-d", "x.c", "-"}, setup), "{{{ c\n}}}\n", "", 0);
 }
 #endif
 

@@ -25,10 +25,7 @@ class FlattenTest : public testing::Test {
   void SetUp() override { box.write("flatten.ini", ini); }
   void expect(const std::vector<std::string>& arguments, const std::string& out,
               const std::string& err = "", int status = 0, const ProgramSetup& setup = {}) {
-    const ProgramResult r = box.run(arguments, setup);
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(r.status, status);
+    result_expect(box.run(arguments, setup), out, err, status);
   }
   // Writes the file `name` and flattens it under each set of options, which
   // must succeed silently.

@@ -41,11 +41,6 @@ class RunTest : public testing::Test {
     box.write("flatten.ini", ini);
     box.write("a.c", a_c);
   }
-  void expect(const ProgramResult& r, const std::string& out, const std::string& err, int status) {
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(r.status, status);
-  }
   Sandbox box;
 };
 
@@ -55,24 +50,24 @@ TEST_F(RunTest, UsageErrorsWriteUsageOnlyToStandardError) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments.empty() ? "no arguments" : arguments.back());
-    expect(box.run(arguments), "", usage_text, 1);
+    result_expect(box.run(arguments), "", usage_text, 1);
   }
 }
 
 TEST_F(RunTest, ListingAloneReadsNoInput) {
   ProgramSetup setup;
   setup.input = "#Sx:\n";
-  expect(box.run({"-r"}, setup), listing, "", 0);
-  expect(box.run({"-r", "-a"}, setup), normal + normal + listing, "", 0);
+  result_expect(box.run({"-r"}, setup), listing, "", 0);
+  result_expect(box.run({"-r", "-a"}, setup), normal + normal + listing, "", 0);
 }
 
 TEST_F(RunTest, OptionsAloneWriteOnlyTheStartEscapes) {
-  expect(box.run({"-f"}), "", "", 0);
-  expect(box.run({"-a", "-f"}), normal + normal, "", 0);
+  result_expect(box.run({"-f"}), "", "", 0);
+  result_expect(box.run({"-a", "-f"}), normal + normal, "", 0);
 }
 
 TEST_F(RunTest, OnlyTheOptionLetterCounts) {
-  expect(box.run({"-fv", "a.c"}), a_f, "", 0);
+  result_expect(box.run({"-fv", "a.c"}), a_f, "", 0);
   box.write("other.ini", "language_create \"top\" \"#\" \"\" \"x\"\n");
   const std::string other =
       "\nName         Cmt.Start    Cmt.End      Regular Expression\n"
@@ -80,39 +75,39 @@ TEST_F(RunTest, OnlyTheOptionLetterCounts) {
       "top          #                         x\n"
       "\n1 languages, default language is \"top\"\n";
   // -ifoo takes the next argument as its value, leaving no input.
-  expect(box.run({"-r", "-ifoo", "other.ini"}), other, "", 0);
+  result_expect(box.run({"-r", "-ifoo", "other.ini"}), other, "", 0);
 }
 
 TEST_F(RunTest, EndOfOptionsAndInputsThatLookLikeOptions) {
   box.write("-f", "minus f\n");
-  expect(box.run({"--", "-f"}), "minus f\n", "", 0);
-  expect(box.run({"--word", "a.c"}), a_out, "", 0);
-  expect(box.run({"a.c", "-f"}), a_out + "minus f\n", "", 0);
-  expect(box.run({"a.c", "-x"}), a_out, "flatten: can't open file -x\n", 1);
+  result_expect(box.run({"--", "-f"}), "minus f\n", "", 0);
+  result_expect(box.run({"--word", "a.c"}), a_out, "", 0);
+  result_expect(box.run({"a.c", "-f"}), a_out + "minus f\n", "", 0);
+  result_expect(box.run({"a.c", "-x"}), a_out, "flatten: can't open file -x\n", 1);
 }
 
 TEST_F(RunTest, StandardInputUsesTheDefaultLanguageAndIsReadOnce) {
   ProgramSetup setup;
   setup.input = "#Sin:1\nx\n#E\n";
-  expect(box.run({"-f", "-", "-"}, setup), " {{{ in\n x\n }}}\n", "", 0);
-  expect(box.run({"-f", "-", "a.c", "-"}, setup), " {{{ in\n x\n }}}\n" + a_f, "", 0);
-  expect(box.run({"-f", "-d", "nope", "-"}, setup), "",
-         "flatten: cannot find default language \"nope\"\n", 1);
+  result_expect(box.run({"-f", "-", "-"}, setup), " {{{ in\n x\n }}}\n", "", 0);
+  result_expect(box.run({"-f", "-", "a.c", "-"}, setup), " {{{ in\n x\n }}}\n" + a_f, "", 0);
+  result_expect(box.run({"-f", "-d", "nope", "-"}, setup), "",
+                "flatten: cannot find default language \"nope\"\n", 1);
   // The default language's name is guessed like a file name.
   setup.input = "//#Sc:\n//#E\n";
-  expect(box.run({"-f", "-d", "x.c", "-"}, setup), "{{{ c\n}}}\n", "", 0);
+  result_expect(box.run({"-f", "-d", "x.c", "-"}, setup), "{{{ c\n}}}\n", "", 0);
 }
 
 TEST_F(RunTest, ExplicitColourIgnoresTheTerminal) {
   const std::string coloured = normal + normal + "int a;\n  " + fold + "... body" + normal + "\n";
-  expect(box.run({"-a", "a.c"}), coloured, "", 0);
-  expect(box.run({"-A", "-a", "a.c"}), coloured, "", 0);
+  result_expect(box.run({"-a", "a.c"}), coloured, "", 0);
+  result_expect(box.run({"-A", "-a", "a.c"}), coloured, "", 0);
   if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   ProgramSetup terminal;
   terminal.output_terminal = true;
   terminal.environment = {{"TERM", "xterm"}};
-  expect(box.run({"-A", "a.c"}, terminal), a_out, "", 0);
-  expect(box.run({"-a", "-A", "a.c"}, terminal), a_out, "", 0);
+  result_expect(box.run({"-A", "a.c"}, terminal), a_out, "", 0);
+  result_expect(box.run({"-a", "-A", "a.c"}, terminal), a_out, "", 0);
 }
 
 TEST_F(RunTest, AutomaticColourNeedsAColourTerminal) {
@@ -131,75 +126,77 @@ TEST_F(RunTest, AutomaticColourNeedsAColourTerminal) {
     ProgramSetup setup;
     setup.output_terminal = c.terminal;
     if (c.term) setup.environment = {{"TERM", c.term}};
-    expect(box.run({"a.c"}, setup), c.colour ? coloured : a_out, "", 0);
+    result_expect(box.run({"a.c"}, setup), c.colour ? coloured : a_out, "", 0);
   }
 }
 
 TEST_F(RunTest, FileNamesAreNormalisedOrRefused) {
   box.write("sub/b.c", "b\n");
-  expect(box.run({"sub\\b.c"}), "b\n", "", 0);
-  expect(box.run({"sub\\none.c"}), "", "flatten: can't open file sub/none.c\n", 1);
-  expect(box.run({"a.c", std::string("bad\x01name")}), a_out,
-         std::string("flatten: bad filename bad\x01name\n"), 1);
+  result_expect(box.run({"sub\\b.c"}), "b\n", "", 0);
+  result_expect(box.run({"sub\\none.c"}), "", "flatten: can't open file sub/none.c\n", 1);
+  result_expect(box.run({"a.c", std::string("bad\x01name")}), a_out,
+                std::string("flatten: bad filename bad\x01name\n"), 1);
   // A message longer than 256 characters is written whole.
   const std::string long_name(600, 'n');
-  expect(box.run({long_name}), "", "flatten: bad filename " + long_name + "\n", 1);
+  result_expect(box.run({long_name}), "", "flatten: bad filename " + long_name + "\n", 1);
 }
 
 TEST_F(RunTest, ReadErrorsAreNotTheEndOfInput) {
   mkdir((box.directory() + "/dir.c").c_str(), 0755);
-  expect(box.run({"a.c", "dir.c", "a.c"}), a_out, "flatten: can't read file dir.c\n", 1);
+  result_expect(box.run({"a.c", "dir.c", "a.c"}), a_out, "flatten: can't read file dir.c\n", 1);
   box.write("nests.c", "n\n//#Vdir.c:\n");
-  expect(box.run({"-v", "nests.c"}), "n\n>>> dir.c\n", "flatten: can't read file dir.c\n", 1);
+  result_expect(box.run({"-v", "nests.c"}), "n\n>>> dir.c\n", "flatten: can't read file dir.c\n",
+                1);
   ProgramSetup setup;
   setup.input_path = box.directory();
-  expect(box.run({"-"}, setup), "", "flatten: can't read file -\n", 1);
+  result_expect(box.run({"-"}, setup), "", "flatten: can't read file -\n", 1);
 }
 
 TEST_F(RunTest, WriteErrorsFailTheRun) {
   ProgramSetup full;
   full.output_path = "/dev/full";
-  expect(box.run({"a.c"}, full), "", "flatten: can't write output\n", 1);
-  expect(box.run({"-r"}, full), "", "flatten: can't write output\n", 1);
+  result_expect(box.run({"a.c"}, full), "", "flatten: can't write output\n", 1);
+  result_expect(box.run({"-r"}, full), "", "flatten: can't write output\n", 1);
   // A message that ends the run comes first; the output still fails after it.
-  expect(box.run({"a.c", "none.c"}, full), "",
-         "flatten: can't open file none.c\nflatten: can't write output\n", 1);
+  result_expect(box.run({"a.c", "none.c"}, full), "",
+                "flatten: can't open file none.c\nflatten: can't write output\n", 1);
 }
 
 TEST_F(RunTest, BrokenPipeEndsTheRunBySignal) {
   ProgramSetup setup;
   setup.output_broken_pipe = true;
-  expect(box.run({"a.c"}, setup), "", "", 128 + SIGPIPE);
+  result_expect(box.run({"a.c"}, setup), "", "", 128 + SIGPIPE);
 }
 
 TEST_F(RunTest, InitialisationFileSearch) {
   box.write("empty.ini", "; nothing here\n");
-  expect(box.run({"-i", "none.ini", "a.c"}), a_out,
-         "flatten: can't find user initialisation file none.ini\n", 0);
+  result_expect(box.run({"-i", "none.ini", "a.c"}), a_out,
+                "flatten: can't find user initialisation file none.ini\n", 0);
   mkdir((box.directory() + "/dir.ini").c_str(), 0755);
-  expect(box.run({"-i", "dir.ini", "a.c"}), a_out,
-         "flatten: can't find user initialisation file dir.ini\n", 0);
-  expect(box.run({"-i", "empty.ini", "a.c"}), "", "flatten: cannot find default language \"top\"\n",
-         1);
+  result_expect(box.run({"-i", "dir.ini", "a.c"}), a_out,
+                "flatten: can't find user initialisation file dir.ini\n", 0);
+  result_expect(box.run({"-i", "empty.ini", "a.c"}), "",
+                "flatten: cannot find default language \"top\"\n", 1);
   // The rc file in the home directory comes before the current directory's.
   box.write(".flattenrc", "language_create \"top\" \"//#\" \"\" \"never\"\n");
   ProgramSetup setup;
   setup.input = "//#Sx:\n//#E\n";
-  expect(box.run({"-f", "-"}, setup), "{{{ x\n}}}\n", "", 0);
+  result_expect(box.run({"-f", "-"}, setup), "{{{ x\n}}}\n", "", 0);
   std::remove((box.directory() + "/.flattenrc").c_str());
   std::remove((box.directory() + "/flatten.ini").c_str());
-  expect(box.run({"a.c"}), "", "flatten: can't find default or ZO's initialisation file\n", 1);
+  result_expect(box.run({"a.c"}), "", "flatten: can't find default or ZO's initialisation file\n",
+                1);
   box.write("zo.ini", ini);
-  expect(box.run({"a.c"}), a_out, "", 0);
+  result_expect(box.run({"a.c"}), a_out, "", 0);
 }
 
 TEST_F(RunTest, MissingDefaultLanguageOnlyWhenNeeded) {
   box.write("x.txt", "text\n");
-  expect(box.run({"-d", "nope", "a.c"}), a_out, "", 0);
-  expect(box.run({"-d", "nope", "a.c", "x.txt"}), a_out,
-         "flatten: cannot find default language \"nope\"\n", 1);
+  result_expect(box.run({"-d", "nope", "a.c"}), a_out, "", 0);
+  result_expect(box.run({"-d", "nope", "a.c", "x.txt"}), a_out,
+                "flatten: cannot find default language \"nope\"\n", 1);
   // The file is opened before its language is needed.
-  expect(box.run({"-d", "nope", "none.txt"}), "", "flatten: can't open file none.txt\n", 1);
+  result_expect(box.run({"-d", "nope", "none.txt"}), "", "flatten: can't open file none.txt\n", 1);
 }
 
 std::string source_file_read(const std::string& name) {

@@ -3,6 +3,8 @@
 // writes and how it ends.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -46,3 +48,11 @@ class Sandbox {
  private:
   std::string directory_;
 };
+
+// Checks everything the program wrote and how it ended.
+inline void result_expect(const ProgramResult& r, const std::string& out, const std::string& err,
+                          int status) {
+  EXPECT_EQ(r.out, out);
+  EXPECT_EQ(r.err, err);
+  EXPECT_EQ(r.status, status);
+}
