@@ -6,15 +6,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <vector>
 
-namespace {
+#include "regex/edge_check.h"
 
-bool is_word(unsigned char c) {
-  return std::isalpha(c) || std::isdigit(c) || c == '_';
-}
+namespace {
 
 // The captures of one group nesting level. Pair storage is taken only when
 // a pair is written, which only groups nested inside groups need.
@@ -102,9 +99,6 @@ struct Run {
     walk(p, program.edges[e].target);
   }
 
-  bool word_start(int p) const { return is_word(text[p]) && (p == 0 || !is_word(text[p - 1])); }
-  bool word_end(int p) const { return p > 0 && is_word(text[p - 1]) && !is_word(text[p]); }
-
   int backref_length(int p, int group) {
     if (group >= frames[current].count) return -1;
     const RegexCapturePair& capture = pair(current, group);
@@ -121,46 +115,12 @@ struct Run {
 
 void Run::edge_try(int p, int e) {
   const RegexEdge& edge = program.edges[e];
-  const unsigned char c = text[p];
-  const int target = edge.target;
+  if (regex_edge_consuming(edge.kind)) {
+    const int taken = regex_edge_consumed(edge, text, p);
+    if (taken >= 0) walk(p + taken, edge.target);
+    return;
+  }
   switch (edge.kind) {
-    case RE_CHAR:
-      if (c == edge.operand.character) walk(p + 1, target);
-      return;
-    case RE_NOT_CHAR:
-      if (c != 0 && c != edge.operand.character) walk(p + 1, target);
-      return;
-    case RE_STRING: {
-      const unsigned char* s = edge.operand.string;
-      for (int i = 0; i < s[0]; ++i)
-        if (text[p + i] != s[i + 1]) return;  // stops at the NUL
-      walk(p + s[0], target);
-      return;
-    }
-    case RE_ANY:
-      if (c != 0) walk(p + 1, target);
-      return;
-    case RE_SET:
-      if (regex_set_has(*edge.operand.set, c)) walk(p + 1, target);
-      return;
-    case RE_WORD:
-      if (c != 0 && is_word(c)) walk(p + 1, target);
-      return;
-    case RE_NOT_WORD:
-      if (c != 0 && !is_word(c)) walk(p + 1, target);
-      return;
-    case RE_DIGIT:
-      if (c != 0 && std::isdigit(c)) walk(p + 1, target);
-      return;
-    case RE_NOT_DIGIT:
-      if (c != 0 && !std::isdigit(c)) walk(p + 1, target);
-      return;
-    case RE_SPACE:
-      if (c != 0 && std::isspace(c)) walk(p + 1, target);
-      return;
-    case RE_NOT_SPACE:
-      if (c != 0 && !std::isspace(c)) walk(p + 1, target);
-      return;
     case RE_EPSILON:
       return;
     case RE_GROUP_OPEN:
@@ -170,7 +130,7 @@ void Run::edge_try(int p, int e) {
       group_close(p, e);
       return;
     case RE_BACKREF: {
-      int length = backref_length(p, edge.operand.group);
+      const int length = backref_length(p, edge.operand.group);
       if (length < 0) return;
       stack.push_back(Work{kRestoreMark, static_cast<std::int16_t>(e), 0, 0, marks[e]});
       follow(p + length, e);
@@ -179,30 +139,7 @@ void Run::edge_try(int p, int e) {
     default:
       break;
   }
-  bool holds = false;
-  switch (edge.kind) {
-    case RE_TEXT_START:
-      holds = p == 0;
-      break;
-    case RE_TEXT_END:
-      holds = c == 0;
-      break;
-    case RE_WORD_START:
-      holds = word_start(p);
-      break;
-    case RE_WORD_END:
-      holds = word_end(p);
-      break;
-    case RE_NOT_BOUNDARY:
-      holds = p > 0 && is_word(text[p - 1]) && is_word(c);
-      break;
-    case RE_BOUNDARY:
-      holds = word_start(p) || word_end(p);
-      break;
-    default:
-      break;
-  }
-  if (!holds) return;
+  if (!regex_guard_holds(edge.kind, text, p)) return;
   stack.push_back(Work{kRestoreMark, static_cast<std::int16_t>(e), 0, 0, marks[e]});
   follow(p, e);
 }
