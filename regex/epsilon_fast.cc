@@ -164,16 +164,6 @@ class Eliminator {
     return false;
   }
 
-  // program_edge_add for an edge that is never a duplicate: no list walk.
-  int class_edge_store(int source, const RegexEdge& edge) {
-    if (second_->edge_count >= REGEX_MAX_EDGES) return 0;
-    RegexEdge& stored = second_->edges[second_->edge_count];
-    stored = edge;
-    stored.next = second_->edge_heads[source];
-    second_->edge_heads[source] = second_->edge_count++;
-    return 1;
-  }
-
   // The reference walk of state_closure_copy, minus the re-entries that
   // cannot store. Depth is bounded by the state count.
   int walk(int source, int s) {
@@ -184,7 +174,7 @@ class Eliminator {
     for (int e = first_->edge_heads[s]; e != -1 && ok; e = first_->edges[e].next) {
       const RegexEdge& edge = first_->edges[e];
       if (class_kind(edge.kind))
-        ok = class_edge_store(source, edge);
+        ok = program_edge_append(second_, source, edge);  // never a duplicate: no list walk
       else if (edge.kind != RE_EPSILON && first_entry)
         ok = program_edge_add(second_, source, edge);
       // On a re-entry every other edge is a duplicate of one stored before.

@@ -53,12 +53,7 @@ int program_edge_add(RegexProgram* program, int source, const RegexEdge& edge) {
     const RegexEdge& old = program->edges[i];
     if (old.target == edge.target && old.kind == edge.kind && same_operand(old, edge)) return 1;
   }
-  if (program->edge_count >= REGEX_MAX_EDGES) return 0;
-  RegexEdge& stored = program->edges[program->edge_count];
-  stored = edge;
-  stored.next = program->edge_heads[source];
-  program->edge_heads[source] = program->edge_count++;
-  return 1;
+  return program_edge_append(program, source, edge);
 }
 
 int program_edge_emit(RegexProgram* program, int source, int target, RegexEdgeKind kind,

@@ -78,6 +78,15 @@ ProgramPtr program_new(int* error);
 int program_state_new(RegexProgram* program);
 // 1 when stored or a duplicate exists, 0 when the edge table is full.
 int program_edge_add(RegexProgram* program, int source, const RegexEdge& edge);
+// As program_edge_add, for an edge known to be no duplicate: 1 when stored.
+inline int program_edge_append(RegexProgram* program, int source, const RegexEdge& edge) {
+  if (program->edge_count >= REGEX_MAX_EDGES) return 0;
+  RegexEdge& stored = program->edges[program->edge_count];
+  stored = edge;
+  stored.next = program->edge_heads[source];
+  program->edge_heads[source] = program->edge_count++;
+  return 1;
+}
 int program_edge_emit(RegexProgram* program, int source, int target, RegexEdgeKind kind,
                       RegexOperand operand);
 // Appends the fragment of the tree; 1 with its start and end states, or 0
