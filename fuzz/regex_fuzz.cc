@@ -13,6 +13,7 @@
 #include "regex/node.h"
 #include "regex/reference.h"
 #include "regex/regex.h"
+#include "regex/regex_ptr.h"
 #include "tests/regex/program_compare.h"
 
 namespace {
@@ -21,11 +22,6 @@ namespace {
 constexpr std::size_t kReferencePattern = 40;
 constexpr std::size_t kReferenceText = 8;
 constexpr int kReferenceStates = 60;
-
-struct RegexFree {
-  void operator()(Regex* r) const { regex_free(r); }
-};
-using RegexPtr = std::unique_ptr<Regex, RegexFree>;
 
 // States of the constructed program, which bound the reference's empty
 // paths; 0 when the pattern fails before its elimination.

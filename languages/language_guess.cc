@@ -10,13 +10,9 @@
 #include "cli/options.h"
 #include "files/files.h"
 #include "regex/regex.h"
+#include "regex/regex_ptr.h"
 
 namespace {
-
-struct RegexFree {
-  void operator()(Regex* regex) const { regex_free(regex); }
-};
-using RegexHandle = std::unique_ptr<Regex, RegexFree>;
 
 constexpr int regex_out_of_memory = 1;
 
@@ -25,13 +21,13 @@ constexpr int regex_out_of_memory = 1;
 // does not compile is kept as null; a failure for want of memory is not kept,
 // since the next attempt may succeed.
 const Regex* pattern_compile(const char* pattern) {
-  static std::unordered_map<std::string, RegexHandle> compiled;
+  static std::unordered_map<std::string, RegexPtr> compiled;
   try {
     if (const auto found = compiled.find(pattern); found != compiled.end()) {
       return found->second.get();
     }
     int error = 0;
-    RegexHandle regex(regex_compile(pattern, 0, &error));
+    RegexPtr regex(regex_compile(pattern, 0, &error));
     const Regex* result = regex.get();
     if (regex || error != regex_out_of_memory) compiled.emplace(pattern, std::move(regex));
     return result;

@@ -17,15 +17,11 @@
 #include "regex/matcher_fast.h"
 #include "regex/reference.h"
 #include "regex/regex.h"
+#include "regex/regex_ptr.h"
 #include "tests/regex/pattern_generator.h"
 #include "tests/regex/program_compare.h"
 
 namespace {
-
-struct RegexFree {
-  void operator()(Regex* r) const { regex_free(r); }
-};
-using RegexPtr = std::unique_ptr<Regex, RegexFree>;
 
 unsigned long setting(const char* name, unsigned long fallback) {
   const char* value = std::getenv(name);

@@ -9,16 +9,12 @@
 #include "regex/matcher.h"
 #include "regex/reference.h"
 #include "regex/regex.h"
+#include "regex/regex_ptr.h"
 #include "tests/regex/program_text.h"
 
 namespace {
 
 using Pairs = std::vector<std::pair<int, int>>;
-
-struct RegexFree {
-  void operator()(Regex* r) const { regex_free(r); }
-};
-using RegexPtr = std::unique_ptr<Regex, RegexFree>;
 
 RegexPtr compiled(const std::string& pattern) {
   int error = 0;

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "regex/regex_ptr.h"
 
-struct RegexDeleter {
-  void operator()(Regex* r) const { regex_free(r); }
-};
-using RegexPtr = std::unique_ptr<Regex, RegexDeleter>;
+namespace {
 
 RegexPtr compile(const std::string& pattern, int flags = 0, int* error_out = nullptr) {
   int error = -1;
