@@ -47,42 +47,15 @@ int constructed_states(const std::string& pattern, int flags) {
 void matches_compare(const Regex* regex, const std::string& pattern, const std::string& text) {
   const char* t = text.c_str();
   const int length = static_cast<int>(text.size());
-  const RegexProgram& program = regex_program_of(regex);
-  const int start_state = regex_start_of(regex);
+  const bool backref = program_has_backref(regex_program_of(regex));
   for (int flags = 0; flags < 4; ++flags)
     for (int offset = 0; offset <= length; ++offset) {
-      RegexCaptures a = poisoned();
-      RegexCaptures b = poisoned();
-      const int end = regex_match(regex, flags, t, offset, &a);
-      if (end != regex_match_reference(regex, flags, t, offset, &b) ||
-          captures_text(a, end >= 0) != captures_text(b, end >= 0))
-        differ("match", pattern, text);
-
-      int sa = -5, la = -5, sb = -5, lb = -5;
-      a = poisoned();
-      b = poisoned();
-      int found = regex_search(regex, flags, t, offset, &sa, &la, &a);
-      if (found != regex_search_reference(regex, flags, t, offset, &sb, &lb, &b) || sa != sb ||
-          la != lb || captures_text(a, found) != captures_text(b, found))
-        differ("search", pattern, text);
-
-      sa = la = sb = lb = -5;
-      a = poisoned();
-      b = poisoned();
-      found = regex_search_last(regex, flags, t, offset, &sa, &la, &a);
-      if (found != regex_search_last_reference(regex, flags, t, offset, &sb, &lb, &b) || sa != sb ||
-          la != lb || captures_text(a, found) != captures_text(b, found))
-        differ("search last", pattern, text);
-
-      if (program_has_backref(program)) continue;
+      const std::string difference = interface_difference(regex, flags, t, offset);
+      if (!difference.empty()) differ(difference, pattern, text);
+      if (backref) continue;
       for (int limit = offset; limit <= length; ++limit) {
-        a = poisoned();
-        b = poisoned();
-        const std::ptrdiff_t run_end =
-            program_run_fast(program, flags, t, offset, limit, start_state, &a);
-        if (run_end != program_run(program, flags, t, offset, limit, start_state, &b) ||
-            captures_text(a, run_end >= 0) != captures_text(b, run_end >= 0))
-          differ("run with a limit", pattern, text);
+        const std::string run = run_difference(regex, flags, t, offset, limit);
+        if (!run.empty()) differ(run, pattern, text);
       }
     }
 }

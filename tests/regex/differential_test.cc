@@ -62,50 +62,15 @@ class Differential {
     const char* t = text.c_str();
     const int length = static_cast<int>(text.size());
     const RegexProgram& program = regex_program_of(regex);
-    const int start_state = regex_start_of(regex);
     for (int flags = 0; flags < 4; ++flags) {
       SCOPED_TRACE("match flags " + std::to_string(flags));
       for (int offset = 0; offset <= length; ++offset) {
-        RegexCaptures a = poisoned();
-        RegexCaptures b = poisoned();
-        const int end = regex_match(regex, flags, t, offset, &a);
-        ASSERT_EQ(end, regex_match_reference(regex, flags, t, offset, &b)) << "match at " << offset;
-        ASSERT_EQ(captures_text(a, end >= 0), captures_text(b, end >= 0)) << "match at " << offset;
-        ASSERT_EQ(regex_match(regex, flags, t, offset, nullptr),
-                  regex_match_reference(regex, flags, t, offset, nullptr));
-
-        int sa = -5, la = -5, sb = -5, lb = -5;
-        a = poisoned();
-        b = poisoned();
-        int found = regex_search(regex, flags, t, offset, &sa, &la, &a);
-        ASSERT_EQ(found, regex_search_reference(regex, flags, t, offset, &sb, &lb, &b))
-            << "search from " << offset;
-        ASSERT_EQ(sa, sb) << "search from " << offset;
-        ASSERT_EQ(la, lb) << "search from " << offset;
-        ASSERT_EQ(captures_text(a, found), captures_text(b, found)) << "search from " << offset;
-
-        // offset doubles as the length given to the search for the last match
-        sa = la = sb = lb = -5;
-        a = poisoned();
-        b = poisoned();
-        found = regex_search_last(regex, flags, t, offset, &sa, &la, &a);
-        ASSERT_EQ(found, regex_search_last_reference(regex, flags, t, offset, &sb, &lb, &b))
-            << "search last to " << offset;
-        ASSERT_EQ(sa, sb) << "search last to " << offset;
-        ASSERT_EQ(la, lb) << "search last to " << offset;
-        ASSERT_EQ(captures_text(a, found), captures_text(b, found)) << "search last to " << offset;
-
+        ASSERT_EQ(interface_difference(regex, flags, t, offset), "") << "from " << offset;
         // A limit short of the text's end, straight on the programs; the
         // fast matcher does not take back-references.
         if (program_has_backref(program)) continue;
         const int limit = offset + static_cast<int>(random_() % (length - offset + 1));
-        a = poisoned();
-        b = poisoned();
-        const std::ptrdiff_t run_end =
-            program_run_fast(program, flags, t, offset, limit, start_state, &a);
-        ASSERT_EQ(run_end, program_run(program, flags, t, offset, limit, start_state, &b))
-            << "run from " << offset << " limit " << limit;
-        ASSERT_EQ(captures_text(a, run_end >= 0), captures_text(b, run_end >= 0))
+        ASSERT_EQ(run_difference(regex, flags, t, offset, limit), "")
             << "run from " << offset << " limit " << limit;
       }
     }
