@@ -72,6 +72,13 @@ const std::vector<std::string>& names() {
   return list;
 }
 
+// The time of one of the `count` items each iteration goes through.
+void time_per_item(benchmark::State& state, const char* counter, std::size_t count) {
+  state.counters[counter] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
 template <typename Engine>
 void guess_compile(benchmark::State& state) {
   for (auto _ : state) {
@@ -84,9 +91,7 @@ void guess_compile(benchmark::State& state) {
       benchmark::DoNotOptimize(&engine);
     }
   }
-  state.counters["per_pattern"] = benchmark::Counter(
-      static_cast<double>(patterns().size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  time_per_item(state, "per_pattern", patterns().size());
 }
 
 template <typename Engine>
@@ -106,9 +111,7 @@ void guess_match(benchmark::State& state) {
         if (engine->matches(name)) ++matches;
   state.counters["matches"] =
       benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kAvgIterations);
-  state.counters["per_name"] = benchmark::Counter(
-      static_cast<double>(names().size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  time_per_item(state, "per_name", names().size());
 }
 
 // What flatten does for each file: patterns in table order, each compiled,
@@ -127,9 +130,7 @@ void guess_compile_and_match(benchmark::State& state) {
       }
   state.counters["guessed"] =
       benchmark::Counter(static_cast<double>(guessed), benchmark::Counter::kAvgIterations);
-  state.counters["per_name"] = benchmark::Counter(
-      static_cast<double>(names().size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  time_per_item(state, "per_name", names().size());
 }
 
 template <typename Engine>
