@@ -163,7 +163,7 @@ void Run::group_close(int p, int e) {
     RegexCapturePair& open = pair(outer, f.count);
     open.length = p - open.start;
   }
-  ++frames[outer].count;
+  ++f.count;
   stack.push_back(Work{kCloseDone, static_cast<std::int16_t>(e), outer, inner, marks[e]});
   follow(p, e);
 }
