@@ -12,7 +12,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include "regex/reference.h"
+#include "regex/reference/compile.h"
+#include "regex/reference/exhaustive.h"
 #include "regex/regex.h"
 
 // kWhole: the whole text (language guessing); kStart: a match that begins

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "bench/engines.h"
-#include "regex/reference.h"
+#include "regex/reference/compile.h"
+#include "regex/reference/exhaustive.h"
 #include "regex/regex.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/diagnostics.h"
+#include "base/diagnostics.h"
 
 const char usage_text[] =
     "usage: %s [-f] [-F] [-v] [-V] [-l] [-a|-A] [-r] [-i inifn] [-d lang] {fn}\n"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "cli/options.h"
+#include "base/options.h"
 
 struct CommandLine {
   FlattenOptions options;

@@ -1,61 +1,121 @@
 #include "cli/run.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "cli/colour.h"
+#include "base/diagnostics.h"
+#include "base/file_ptr.h"
+#include "base/options.h"
 #include "cli/command_line.h"
-#include "cli/diagnostics.h"
-#include "cli/flattener.h"
-#include "cli/fold_lines.h"
-#include "cli/options.h"
-#include "cli/output.h"
+#include "core/flattener.h"
+#include "core/fold_lines.h"
+#include "core/output.h"
 #include "files/files.h"
+#include "files/platform.h"
+#include "languages/language_list.h"
 #include "languages/languages.h"
 
 namespace {
 
-void input_flatten(const char* argument) {
+void input_flatten(const FlattenRun& run, const char* argument) {
   if (std::string_view(argument) == "-") {
-    file_flatten("", stdin, 0, language_guess(flatten_options.default_language));
+    file_flatten(run, "", stdin, 0,
+                 language_guess(run.languages, run.options, run.options.default_language));
     return;
   }
   const char* normalised = filename_normalise(argument);
   if (normalised == nullptr) fatal("bad filename %s", argument);
   // Later normalisations overwrite the layer's area.
   const std::string name = normalised;
-  std::FILE* stream = std::fopen(name.c_str(), "r");
-  if (stream == nullptr) fatal("can't open file %s", name.c_str());
-  file_flatten(name.c_str(), stream, 0, language_guess(name.c_str()));
-  std::fclose(stream);
+  // Binary, so that no flavour translates a byte.
+  const FilePtr stream(std::fopen(name.c_str(), "rb"));
+  if (!stream) fatal("can't open file %s", name.c_str());
+  file_flatten(run, name.c_str(), stream.get(), 0,
+               language_guess(run.languages, run.options, name.c_str()));
 }
 
-}  // namespace
+// The C library's stream carries only the -r listing; it is written out and
+// checked after the flattened text, as it always was.
+void standard_output_check() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) fatal("can't write output");
+}
 
-int flatten_run(int argc, char** argv) {
+void run_inputs(const CommandLine& command_line, const FlattenOptions& options, Output& output,
+                const char* invocation_name) {
+  LanguageTable languages;
+  // The normal-colour escape is written twice at the start: that is what
+  // the output has always begun with, and what comparisons expect.
+  colour_normal(output, options);
+  colour_normal(output, options);
+
+  // Warnings come after what was written before them.
+  languages.before_warning = [&output] { output.flush(); };
+  language_table_load(languages, options, invocation_name);
+  if (command_line.list_languages) {
+    output.flush();
+    language_table_write(languages, options, stdout);
+    standard_output_check();
+  }
+  const OutputFile output_file = output_file_find(STDOUT_FILENO);
+  const FlattenRun run{options, output, languages, &output_file};
+  for (char* input : command_line.inputs) input_flatten(run, input);
+}
+
+// Ends a failed run: what was written so far is delivered before the
+// message, and the status is 1. When that delivery fails too, its own
+// message follows the one that ended the run.
+int run_fail(Output& output, const std::string& message) {
+  std::string delivery_failure;
+  try {
+    output.flush();
+  } catch (const FatalError& failed) {
+    delivery_failure = failed.message;
+  }
+  diagnostic_write(message);
+  if (!delivery_failure.empty()) diagnostic_write(delivery_failure);
+  return 1;
+}
+
+// The run up to the output's creation; from there on failures are caught
+// where the output can still be delivered.
+int run_start(int argc, char** argv) {
   // A program can be started with no arguments at all, not even its name.
   if (argc < 1) usage_print();
   const auto command_line =
       command_line_parse(std::span<char* const>(argv, static_cast<std::size_t>(argc)).subspan(1));
   if (!command_line) usage_print();
-  flatten_options = command_line->options;
-  if (command_line->colour_auto) flatten_options.colour = colour_detect() ? 1 : 0;
+  FlattenOptions options = command_line->options;
+  if (command_line->colour_auto) options.colour = colour_device_check() ? 1 : 0;
   file_services_start();
 
-  output_check_at_exit();
-  output_start();
-  colour_normal();
-  colour_normal();
-
-  language_table_load(argv[0]);
-  if (command_line->list_languages) {
-    // The listing goes through the C library's stream.
-    output_flush();
-    language_table_list();
-    if (std::fflush(stdout) != 0) output_fail();
+  pipe_grow(STDOUT_FILENO);
+  Output output(descriptor_sink(STDOUT_FILENO));
+  if (options.colour) colour_output_prepare();
+  try {
+    run_inputs(*command_line, options, output, argv[0]);
+    output.flush();
+    standard_output_check();
+    return 0;
+  } catch (const FatalError& error) {
+    return run_fail(output, error.message);
+  } catch (const std::bad_alloc&) {
+    return run_fail(output, "out of memory");
   }
-  for (char* input : command_line->inputs) input_flatten(input);
-  return 0;
+}
+
+}  // namespace
+
+int flatten_run(int argc, char** argv) {
+  try {
+    return run_start(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Nothing was written yet.
+    diagnostic_write("out of memory");
+    return 1;
+  }
 }

@@ -6,7 +6,7 @@
 
 #include "files/files.h"
 
-void filename_expand(const char* text, char* output) {
+bool filename_expand(const char* text, char* output) {
   std::size_t count = 0;
   const std::size_t length = std::strlen(text);
   std::size_t at = 0;
@@ -17,7 +17,7 @@ void filename_expand(const char* text, char* output) {
       std::string variable;
       if (close != nullptr) {
         variable.assign(text + at + 2, close);
-#if defined(FLATTEN_TARGET_OS2)
+#if defined(FLATTEN_DOS_RULES)
         // Environment names are upper case there, whatever the word says.
         for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 #endif
@@ -29,13 +29,20 @@ void filename_expand(const char* text, char* output) {
         at = length;
       }
       // A piece that does not fit is dropped whole, and the word ends there.
-      if (count + piece.size() > filename_limit) break;
+      if (count + piece.size() > filename_limit) {
+        output[count] = '\0';
+        return false;
+      }
       piece.copy(output + count, piece.size());
       count += piece.size();
     } else {
-      if (count + 1 > filename_limit) break;
+      if (count + 1 > filename_limit) {
+        output[count] = '\0';
+        return false;
+      }
       output[count++] = text[at++];
     }
   }
   output[count] = '\0';
+  return true;
 }

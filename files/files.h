@@ -5,9 +5,10 @@
 // copy it. The layer never prints and never exits: failure is a null
 // pointer, 0 or -1.
 //
-// Flavours: FLATTEN_TARGET_LINUX and FLATTEN_TARGET_CYGWIN follow the Unix
-// rules, FLATTEN_TARGET_OS2 the OS/2 ones; the OS/2 program start also uses
-// files/os2_services.h (argument expansion, the colour test).
+// Flavours: Linux and Cygwin follow the Unix rules; OS/2 and Windows the
+// DOS-family ones (dos_*.cc), each over its own system (dos_system.h); which
+// one a library is built for is known inside this layer only. What differs
+// at the program's start and in the colour decision is in files/platform.h.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,9 @@ const char* ini_filename_find(const char* name);
 const char* extension_find(const char* name);  // points into `name`, or null
 
 // Nested files of virtual folds. `output` holds at least 501 characters.
-void filename_expand(const char* text, char* output);
+// Gives false when the expansion was cut at the limit: what stands in
+// `output` then names some other file.
+bool filename_expand(const char* text, char* output);
 const char* nested_filename_build(const char* including_name, const char* name);
 std::FILE* file_open(const char* name, const char* mode);
 
@@ -50,6 +53,13 @@ int file_mode_set(const char* name, int mode);
 int file_readonly_check(const char* name);
 int filename_compare(const char* first, const char* second);
 char* filename_copy(const char* source, char* destination);
-#if defined(FLATTEN_TARGET_CYGWIN)
-int directory_check(const char* name);
-#endif
+
+// Which file a stream is open on, for telling whether two streams read the
+// same file under different names: equal identities, same file.
+struct FileIdentity {
+  unsigned long long volume = 0;
+  unsigned long long index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// False when the system tells nothing about the descriptor.
+bool file_identity_get(int descriptor, FileIdentity& identity);

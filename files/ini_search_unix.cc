@@ -28,17 +28,11 @@ void file_services_start() {
 int readable_file_check(const char* name) {
   struct stat status;
   if (stat(name, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  std::FILE* stream = std::fopen(name, "r");
-  if (stream == nullptr) return 0;
-  std::fclose(stream);
-  return 1;
+  return opened_check(std::fopen(name, "r"));
 }
 
 const char* path_search(const char* name, const char* variable_name) {
-  if (readable_file_check(name)) return name;
-  const char* value = std::getenv(variable_name);
-  if (value == nullptr) return nullptr;
-  return path_list_search(name, value, ':', '/', readable_file_check, candidate_area);
+  return path_variable_search(name, variable_name, ':', '/', readable_file_check, candidate_area);
 }
 
 const char* ini_filename_find(const char* name) {

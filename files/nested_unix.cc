@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/directory_check.h"
 #include "files/files.h"
 
 namespace {

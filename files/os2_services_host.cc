@@ -10,12 +10,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/dos_arguments.h"
 #include "files/os2_services.h"
 
 namespace {
@@ -24,28 +24,7 @@ namespace {
 char drive_letter = 'c';
 long handle_type = -1;
 
-bool wildcard_match(std::string_view pattern, std::string_view name) {
-  // Iterative, with one back-up point for the last '*'.
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-// The regular, visible files that `argument` names, sorted; empty when none.
+// The regular, visible files that `argument` names; empty when none.
 std::vector<std::string> matches_find(std::string_view argument) {
   const std::size_t cut = argument.find_last_of("/\\");
   const std::string_view prefix =
@@ -60,14 +39,13 @@ std::vector<std::string> matches_find(std::string_view argument) {
   if (listing == nullptr) return found;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name = entry->d_name;
-    if (name.front() == '.' || !wildcard_match(pattern, name)) continue;
+    if (name.front() == '.' || !dos_wildcard_match(pattern, name, false)) continue;
     const std::string path = directory + (directory.back() == '/' ? "" : "/") + std::string(name);
     struct stat status;
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
     found.push_back(std::string(prefix) + std::string(name));
   }
   closedir(listing);
-  std::sort(found.begin(), found.end());
   return found;
 }
 
@@ -101,25 +79,7 @@ bool os2_handle_type_query(std::FILE* stream, unsigned long* type) {
 }
 
 void os2_arguments_expand(int& argc, char**& argv) {
-  // The names and vectors stay for the rest of the process, as the C
-  // library's own start-up keeps them.
-  static std::deque<std::string> names;
-  static std::deque<std::vector<char*>> vectors;
-  std::vector<char*>& expanded = vectors.emplace_back();
-  for (int i = 0; i < argc; ++i) {
-    char* argument = argv[i];
-    const bool wild = i > 0 && argument[0] != '"' && std::strpbrk(argument, "*?") != nullptr;
-    std::vector<std::string> found;
-    if (wild) found = matches_find(argument);
-    if (found.empty()) {
-      expanded.push_back(argument);
-      continue;
-    }
-    for (std::string& name : found) expanded.push_back(names.emplace_back(std::move(name)).data());
-  }
-  argc = static_cast<int>(expanded.size());
-  expanded.push_back(nullptr);
-  argv = expanded.data();
+  dos_arguments_expand(argc, argv, matches_find);
 }
 
 int os2_character_lower(int c) {

@@ -1,5 +1,7 @@
 #include "files/path_list.h"
 
+#include <cstdlib>
+
 #include "files/files.h"
 
 bool area_join(char* area, std::initializer_list<std::string_view> parts) {
@@ -33,4 +35,20 @@ const char* path_list_search(const char* name, std::string_view list, char list_
       return candidate_area;
   }
   return nullptr;
+}
+
+const char* path_variable_search(const char* name, const char* variable_name, char list_separator,
+                                 char directory_separator, int (*readable)(const char*),
+                                 char* candidate_area) {
+  if (readable(name)) return name;
+  const char* value = std::getenv(variable_name);
+  if (value == nullptr) return nullptr;
+  return path_list_search(name, value, list_separator, directory_separator, readable,
+                          candidate_area);
+}
+
+int opened_check(std::FILE* stream) {
+  if (stream == nullptr) return 0;
+  std::fclose(stream);
+  return 1;
 }

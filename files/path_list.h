@@ -3,6 +3,7 @@
 // directories such as the value of PATH.
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
 #include <string_view>
 
@@ -17,3 +18,13 @@ bool area_join(char* area, std::initializer_list<std::string_view> parts);
 const char* path_list_search(const char* name, std::string_view list, char list_separator,
                              char directory_separator, int (*readable)(const char*),
                              char* candidate_area);
+
+// The search of both flavours' path_search: `name` itself when `readable`
+// accepts it, else the first candidate along the list in the environment
+// variable `variable_name`, or null.
+const char* path_variable_search(const char* name, const char* variable_name, char list_separator,
+                                 char directory_separator, int (*readable)(const char*),
+                                 char* candidate_area);
+
+// Closes a stream opened to test a name; 1 when there was one, else 0.
+int opened_check(std::FILE* stream);

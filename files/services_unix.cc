@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
+#include "files/backup_name.h"
+#include "files/directory_check.h"
 #include "files/files.h"
 
 namespace {
 
 char backup_area[filename_limit + 1];
 constexpr char temp_template[] = "/tmp/zoXXXXXX";
-constexpr std::string_view backup_extension = ".bak";
 
 }  // namespace
 
@@ -24,15 +24,7 @@ const char* backup_filename_make(const char* name) {
   char* component = slash != nullptr ? slash + 1 : backup_area;
   if (*component == '\0') return nullptr;
   // Searched from the second character, so that a hidden file's dot stays.
-  const char* found = extension_find(component + 1);
-  std::size_t keep = length;
-  if (found != nullptr) {
-    if (backup_extension == found) return nullptr;
-    keep = static_cast<std::size_t>(found - backup_area);
-  }
-  if (keep + backup_extension.size() > filename_limit) return nullptr;
-  std::memcpy(backup_area + keep, backup_extension.data(), backup_extension.size() + 1);
-  return backup_area;
+  return backup_extension_put(backup_area, length, extension_find(component + 1), std::strcmp);
 }
 
 std::FILE* temp_file_create(char* name_area, std::size_t area_size, const char* mode) {

@@ -15,7 +15,6 @@
 // the output is compared with a model of the format: every plain line once,
 // in order and byte for byte, behind the indentation of its innermost fold.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,11 +31,12 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/diagnostics.h"
-#include "cli/flattener.h"
-#include "cli/folded_line.h"
-#include "cli/options.h"
-#include "cli/output.h"
+#include "base/diagnostics.h"
+#include "base/file_ptr.h"
+#include "base/options.h"
+#include "core/flattener.h"
+#include "core/folded_line.h"
+#include "core/output.h"
 #include "files/files.h"
 #include "languages/languages.h"
 
@@ -47,11 +47,8 @@ constexpr std::array<const char*, 4> file_names = {"top", "a", "b", "c"};
 constexpr std::string_view file_separator = "\n%%\n";
 
 std::string directory;
+LanguageTable* languages = nullptr;
 Language* language = nullptr;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 void file_write(const std::string& path, std::string_view content) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -110,8 +107,14 @@ struct Flattened {
   std::string message;  // of the fatal error that ended the run, if any
 };
 
+// Outputs are compared only up to this size: the model and the captured run
+// each hold one copy, and indentations of five digits on a large input
+// would make those gigabytes.
+constexpr std::size_t compared_limit = std::size_t{32} << 20;
+
 // What -F -l writes for `file` with no virtual fold expanded, or nothing when
-// an indentation is too large to be worth building.
+// an indentation is too large to be worth building or the output too long to
+// be worth comparing.
 std::optional<Flattened> model_flatten_all(std::string_view file, std::string_view start) {
   Flattened result;
   std::vector<int> folds;  // the indentation numbers of the open folds
@@ -127,6 +130,7 @@ std::optional<Flattened> model_flatten_all(std::string_view file, std::string_vi
                                        : static_cast<std::size_t>(std::max(columns, 0)),
                            ' ');
       result.output.append(line).append("\n");
+      if (result.output.size() > compared_limit) return std::nullopt;
       continue;
     }
     const char kind = line.size() > start.size() ? line[start.size()] : '\0';
@@ -160,32 +164,21 @@ std::optional<Flattened> model_flatten_all(std::string_view file, std::string_vi
   return result;
 }
 
-// Standard output goes to one of these two.
-int null_descriptor = -1;
-int memory_descriptor = -1;
-
-// Flattens the file with the options set; the output is kept only when
-// `capture` is set.
-Flattened flatten_run(const std::string& path, bool capture) {
-  if (::ftruncate(memory_descriptor, 0) != 0 || ::lseek(memory_descriptor, 0, SEEK_SET) != 0 ||
-      ::dup2(capture ? memory_descriptor : null_descriptor, STDOUT_FILENO) < 0) {
-    std::abort();
-  }
+// Flattens the file with `options`; the output is kept only when `capture`
+// is set.
+Flattened flatten_run(const std::string& path, const FlattenOptions& options, bool capture) {
   Flattened result;
-  const std::unique_ptr<std::FILE, FileCloser> top(std::fopen(path.c_str(), "r"));
+  Output output([&](std::string_view text) {
+    if (capture) result.output.append(text);
+  });
+  const FilePtr top(std::fopen(path.c_str(), "r"));
   if (!top) std::abort();
   try {
-    file_flatten(path.c_str(), top.get(), 0, *language);
+    file_flatten(FlattenRun{options, output, *languages}, path.c_str(), top.get(), 0, *language);
   } catch (const FatalError& error) {
     result.message = error.message;
   }
-  output_flush();
-  if (!capture) return result;
-  const off_t size = ::lseek(memory_descriptor, 0, SEEK_CUR);
-  result.output.resize(static_cast<std::size_t>(size));
-  if (::pread(memory_descriptor, result.output.data(), result.output.size(), 0) != size) {
-    std::abort();
-  }
+  output.flush();
   return result;
 }
 
@@ -217,14 +210,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (mkdtemp(pattern) == nullptr) std::abort();
   directory = pattern;
   std::atexit(directory_remove);
-  null_descriptor = ::open("/dev/null", O_WRONLY);
-  memory_descriptor = memfd_create("stdout", 0);
-  if (null_descriptor < 0 || memory_descriptor < 0) std::abort();
+  // The table lives as long as the process, as the program's own does.
+  static LanguageTable table;
   auto top = std::make_unique<Language>();
   std::strcpy(top->name, "top");
   language = top.get();
-  language_table.entries.push_back(std::move(top));
-  language_table.count = 1;
+  table.entries.push_back(std::move(top));
+  table.count = 1;
+  languages = &table;
   return 0;
 }
 
@@ -262,20 +255,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.show_all_virtual_folds = nested_safe ? (flags >> 3) & 1 : 0;
   options.no_fold_lines = (flags >> 4) & 1;
   options.colour = (flags >> 5) & 1;
-  flatten_options = options;
 
   const std::string top_path = directory + "/top";
-  const Flattened chosen = flatten_run(top_path, false);
+  const Flattened chosen = flatten_run(top_path, options, false);
   if (!chosen.message.empty() && !message_known(chosen.message)) {
     std::fprintf(stderr, "unexpected message \"%s\"\n", chosen.message.c_str());
     std::abort();
   }
 
-  flatten_options = FlattenOptions();
-  flatten_options.show_all_folds = 1;
-  flatten_options.no_fold_lines = 1;
+  FlattenOptions all_folds;
+  all_folds.show_all_folds = 1;
+  all_folds.no_fold_lines = 1;
   const std::optional<Flattened> expected = model_flatten_all(files[0], language->comment_start);
-  const Flattened all = flatten_run(top_path, expected.has_value());
+  const Flattened all = flatten_run(top_path, all_folds, expected.has_value());
   if (expected && (all.output != expected->output || all.message != expected->message)) {
     std::fprintf(stderr, "-F -l wrote %zu bytes and \"%s\", expected %zu and \"%s\"\n",
                  all.output.size(), all.message.c_str(), expected->output.size(),

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/diagnostics.h"
+#include "base/diagnostics.h"
 #include "languages/ini_file.h"
 #include "languages/language_list.h"
 #include "languages/languages.h"
@@ -90,18 +90,16 @@ Outcome model_read(std::string_view file) {
   return outcome;
 }
 
-Outcome table_read(int descriptor) {
-  language_table.entries.clear();
-  language_table.count = 0;
+Outcome table_read(LanguageTable& table, int descriptor) {
   Outcome outcome;
   const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
   try {
-    if (language_file_read(path.c_str()) != 1) std::abort();  // the file is there
+    if (language_file_read(table, path.c_str()) != 1) std::abort();  // the file is there
   } catch (const FatalError& error) {
     outcome.message = error.message;
   }
-  if (language_table.count != static_cast<int>(language_table.entries.size())) std::abort();
-  for (const auto& language : language_table.entries) {
+  if (table.count != static_cast<int>(table.entries.size())) std::abort();
+  for (const auto& language : table.entries) {
     outcome.languages.push_back(
         {language->name, language->comment_start, language->comment_end, language->pattern});
   }
@@ -132,12 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       pwrite(file_descriptor, data, size, 0) != static_cast<ssize_t>(size)) {
     std::abort();
   }
-  const Outcome got = table_read(file_descriptor);
+  LanguageTable table;
+  const Outcome got = table_read(table, file_descriptor);
   const Outcome expected = model_read(std::string_view(reinterpret_cast<const char*>(data), size));
   if (got.message != expected.message || got.languages != expected.languages) {
     mismatch(got, expected);
   }
   // The listing pads and writes every field, however long.
-  language_table_write(null_stream);
+  language_table_write(table, FlattenOptions{}, null_stream);
   return 0;
 }

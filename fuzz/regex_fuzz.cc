@@ -1,27 +1,36 @@
 // Fuzz target for the regex compiler and matcher. Input: one byte of flags,
 // then the pattern up to the first NUL, then the text. Every pattern is
-// compiled and matched by the fast paths; small ones are also run through
-// the exhaustive reference, and any difference aborts.
+// compiled and matched by the bounded operations, and by the unbounded ones
+// where those completed; its parse, tree walks and first program are
+// compared with the recursive definition, and small ones are also run
+// through the exhaustive reference where a budgeted walk shows it
+// affordable. Any difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "regex/matcher.h"
 #include "regex/matcher_fast.h"
 #include "regex/node.h"
-#include "regex/reference.h"
+#include "regex/reference/compile.h"
+#include "regex/reference/exhaustive.h"
+#include "regex/reference/matcher.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
 #include "tests/regex/program_compare.h"
 
 namespace {
 
-// The reference walks are exponential; these bounds keep one input short.
+// The recursive definition takes one call per level: a bound on the
+// pattern keeps its depth within any stack.
+constexpr std::size_t kRecursivePattern = 2048;
+// The reference walks are exponential; these bounds keep one input short,
+// and reference_walk_affordable keeps its runs within a budget.
 constexpr std::size_t kReferencePattern = 40;
 constexpr std::size_t kReferenceText = 8;
 constexpr int kReferenceStates = 60;
+constexpr std::size_t kUnboundedText = 32;
 
 // States of the constructed program, which bound the reference's empty
 // paths; 0 when the pattern fails before its elimination.
@@ -52,9 +61,9 @@ void matches_compare(const Regex* regex, const std::string& pattern, const std::
     for (int offset = 0; offset <= length; ++offset) {
       const std::string difference = interface_difference(regex, flags, t, offset);
       if (!difference.empty()) differ(difference, pattern, text);
-      if (backref) continue;
       for (int limit = offset; limit <= length; ++limit) {
-        const std::string run = run_difference(regex, flags, t, offset, limit);
+        const std::string run = backref ? backref_run_difference(regex, flags, t, offset, limit)
+                                        : run_difference(regex, flags, t, offset, limit);
         if (!run.empty()) differ(run, pattern, text);
       }
     }
@@ -76,14 +85,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fast) {
     if (error < 1 || error > 25) differ("error code", pattern, text);
   } else {
-    RegexCaptures c{};
-    int start = 0;
-    int length = 0;
-    regex_match(fast.get(), flags >> 1, text.c_str(), 0, &c);
-    regex_search(fast.get(), flags >> 1, text.c_str(), 0, &start, &length, &c);
-    regex_search_last(fast.get(), flags >> 1, text.c_str(), static_cast<int>(text.size()), &start,
-                      &length, &c);
+    // The bounded operations take any text; on short ones the unbounded
+    // operations, which then do the same work, must agree with them.
+    if (text.size() <= kUnboundedText) {
+      for (const int offset : {0, static_cast<int>(text.size())}) {
+        const std::string bounded =
+            bounded_difference(fast.get(), (flags >> 1) & 3, text.c_str(), offset);
+        if (!bounded.empty()) differ(bounded, pattern, text);
+      }
+    } else {
+      RegexCaptures c{};
+      int start = 0;
+      int length = 0;
+      int status = 0;
+      regex_match_bounded(fast.get(), flags >> 1, text.c_str(), 0, &c, &status);
+      regex_search_bounded(fast.get(), flags >> 1, text.c_str(), 0, &start, &length, &c, &status);
+      regex_search_last_bounded(fast.get(), flags >> 1, text.c_str(), static_cast<int>(text.size()),
+                                &start, &length, &c, &status);
+    }
   }
+  if (pattern.size() > kRecursivePattern) return 0;
+  const std::string front = front_difference(pattern, flags & 1);
+  if (!front.empty()) differ(front, pattern, text);
   if (pattern.size() > kReferencePattern ||
       constructed_states(pattern, flags & 1) > kReferenceStates)
     return 0;
@@ -96,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            .empty() ||
       regex_start_of(fast.get()) != regex_start_of(reference.get()))
     differ("matching program", pattern, text);
-  if (text.size() > kReferenceText || !reference_walk_affordable(regex_program_of(fast.get())))
+  if (text.size() > kReferenceText || !reference_walk_affordable(fast.get(), text.c_str(), 50000))
     return 0;
   matches_compare(fast.get(), pattern, text);
   return 0;

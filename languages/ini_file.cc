@@ -2,36 +2,27 @@
 
 #include <cstdio>
 #include <memory>
-#include <new>
 
-#include "cli/diagnostics.h"
-#include "cli/folded_line.h"
-#include "cli/line_reader.h"
+#include "base/diagnostics.h"
+#include "base/file_ptr.h"
+#include "base/line_reader.h"
+#include "base/text_scan.h"
 #include "languages/languages.h"
 
 namespace {
 
 constexpr std::string_view keyword = "language_create";
 
-// Closes the stream on every way out of the reader.
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-void language_add(std::unique_ptr<Language> language) {
-  try {
-    language_table.entries.push_back(std::move(language));
-  } catch (const std::bad_alloc&) {
-    fatal("out of memory");
-  }
-  language_table.count = static_cast<int>(language_table.entries.size());
+void language_add(LanguageTable& table, std::unique_ptr<Language> language) {
+  table.entries.push_back(std::move(language));
+  table.count = static_cast<int>(table.entries.size());
 }
 
-// Drops the entries beyond the first `count`.
-void language_table_cut(std::size_t count) {
-  language_table.entries.resize(count);
-  language_table.count = static_cast<int>(count);
+// Drops the entries beyond the first `count`, with their compiled patterns.
+void language_table_cut(LanguageTable& table, std::size_t count) {
+  table.entries.resize(count);
+  if (table.compiled.size() > count) table.compiled.resize(count);
+  table.count = static_cast<int>(count);
 }
 
 }  // namespace
@@ -56,7 +47,7 @@ std::optional<std::string_view> string_read(std::string_view text,
   return std::nullopt;
 }
 
-void language_line_parse(std::string_view line) {
+void language_line_parse(LanguageTable& table, std::string_view line) {
   // The text of a line ends at a NUL byte.
   line = line.substr(0, line.find('\0'));
   std::string_view rest = space_skip(line);
@@ -66,12 +57,9 @@ void language_line_parse(std::string_view line) {
   if (after_keyword.size() == rest.size()) return;  // no white space after the keyword
   rest = after_keyword;
 
-  std::unique_ptr<Language> language;
-  try {
-    language = std::make_unique<Language>();
-  } catch (const std::bad_alloc&) {
-    fatal("out of memory");
-  }
+  auto language = std::make_unique<Language>();
+  // "initalisation" is spelt so in these four messages on purpose: users'
+  // scripts match the messages as they have always read.
   struct Field {
     char (&text)[language_field_limit + 1];
     const char* message;
@@ -86,26 +74,26 @@ void language_line_parse(std::string_view line) {
     if (!after) fatal("%s", field.message);
     rest = *after;
   }
-  language_add(std::move(language));
+  language_add(table, std::move(language));
 }
 
-int language_file_read(const char* name) {
-  const File file(std::fopen(name, "r"));
+int language_file_read(LanguageTable& table, const char* name) {
+  const FilePtr file(std::fopen(name, "rb"));
   if (!file) return 0;
-  const std::size_t count_before = language_table.entries.size();
+  const std::size_t count_before = table.entries.size();
   LineReader reader(file.get());
   std::string_view line;
   for (;;) {
-    switch (reader.next(line)) {
+    switch (reader.line_next(line)) {
       case LineReader::Status::line:
-        if (!line.starts_with(';')) language_line_parse(line);
+        if (!line.starts_with(';')) language_line_parse(table, line);
         break;
       case LineReader::Status::end:
         return 1;
       case LineReader::Status::error:
         // A file that cannot be read to its end counts as one that cannot be
         // opened; what it gave so far must not mix with the next file's.
-        language_table_cut(count_before);
+        language_table_cut(table, count_before);
         return 0;
     }
   }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "languages/languages.h"
+
 // The longest text a Language field holds.
 inline constexpr std::size_t language_field_limit = 500;
 
@@ -19,8 +21,8 @@ std::optional<std::string_view> string_read(std::string_view text,
 
 // Adds the definition on `line` to the table, ignores a line that is none,
 // and ends the run through fatal when the definition is malformed.
-void language_line_parse(std::string_view line);
+void language_line_parse(LanguageTable& table, std::string_view line);
 
 // Reads every line of the file into the table. Gives 0, adding nothing, when
 // the file cannot be opened or cannot be read to its end; else 1.
-int language_file_read(const char* name);
+int language_file_read(LanguageTable& table, const char* name);

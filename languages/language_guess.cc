@@ -1,60 +1,74 @@
 #include "languages/language_guess.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
-#include <unordered_map>
 
-#include "cli/diagnostics.h"
-#include "cli/options.h"
+#include "base/diagnostics.h"
 #include "files/files.h"
-#include "regex/regex.h"
-#include "regex/regex_ptr.h"
 
 namespace {
 
 constexpr int regex_out_of_memory = 1;
 
-// Every pattern is compiled once and kept for later guesses, keyed by its
-// text so that the cache cannot outlive the table's records. A pattern that
-// does not compile is kept as null; a failure for want of memory is not kept,
-// since the next attempt may succeed.
-const Regex* pattern_compile(const char* pattern) {
-  static std::unordered_map<std::string, RegexPtr> compiled;
-  try {
-    if (const auto found = compiled.find(pattern); found != compiled.end()) {
-      return found->second.get();
-    }
-    int error = 0;
-    RegexPtr regex(regex_compile(pattern, 0, &error));
-    const Regex* result = regex.get();
-    if (regex || error != regex_out_of_memory) compiled.emplace(pattern, std::move(regex));
-    return result;
-  } catch (const std::bad_alloc&) {
-    fatal("out of memory");
+// A pattern that does not compile matches nothing. Running out of memory
+// says nothing about the pattern: taking it for no match would give the file
+// another language, so the run ends as for any other want of memory.
+RegexPtr pattern_compile(const char* pattern) {
+  int error = 0;
+  RegexPtr regex(regex_compile(pattern, 0, &error));
+  if (error == regex_out_of_memory && pattern != nullptr) throw std::bad_alloc();
+  return regex;
+}
+
+const Regex* table_pattern(LanguageTable& table, std::size_t index) {
+  if (table.compiled.size() <= index) table.compiled.resize(table.entries.size());
+  CompiledPattern& slot = table.compiled[index];
+  if (!slot.tried) {
+    slot.regex = pattern_compile(table.entries[index]->pattern);
+    slot.tried = true;
   }
+  return slot.regex.get();
 }
 
 }  // namespace
 
-int language_match(const char* name, const Language& language) {
-  const Regex* regex = pattern_compile(language.pattern);
+int pattern_match(const char* name, const Regex* regex, bool* gave_up) {
+  if (gave_up != nullptr) *gave_up = false;
   if (regex == nullptr) return 0;
-  const int length = regex_match(regex, REGEX_STOP_AT_ACCEPT, name, 0, nullptr);
+  // Bounded, so that no pattern can hold the run up on one name.
+  int status = REGEX_COMPLETE;
+  const int length = regex_match_bounded(regex, REGEX_STOP_AT_ACCEPT, name, 0, nullptr, &status);
+  if (status == REGEX_GAVE_UP) {
+    if (gave_up != nullptr) *gave_up = true;
+    return 0;
+  }
   return length >= 0 && static_cast<std::size_t>(length) == std::strlen(name) ? 1 : 0;
 }
 
-const Language& language_guess(const char* name) {
+int language_match(const char* name, const Language& language) {
+  const RegexPtr regex = pattern_compile(language.pattern);
+  return pattern_match(name, regex.get());
+}
+
+const Language& language_guess(LanguageTable& table, const FlattenOptions& options,
+                               const char* name) {
   // A name that normalisation refuses matches no pattern.
   if (const char* normalised = filename_normalise(name)) {
     const std::string kept = normalised;
-    for (const auto& language : language_table.entries) {
-      if (language_match(kept.c_str(), *language)) return *language;
+    for (std::size_t index = 0; index < table.entries.size(); ++index) {
+      bool gave_up = false;
+      if (pattern_match(kept.c_str(), table_pattern(table, index), &gave_up)) {
+        return *table.entries[index];
+      }
+      if (gave_up && table.gave_up.emplace(index, kept).second) {
+        if (table.before_warning) table.before_warning();
+        warn("pattern of language %s too complex for %s", table.entries[index]->name, kept.c_str());
+      }
     }
   }
-  for (const auto& language : language_table.entries) {
-    if (std::strcmp(language->name, flatten_options.default_language) == 0) return *language;
+  for (const auto& language : table.entries) {
+    if (std::strcmp(language->name, options.default_language) == 0) return *language;
   }
-  fatal("cannot find default language \"%s\"", flatten_options.default_language);
+  fatal("cannot find default language \"%s\"", options.default_language);
 }

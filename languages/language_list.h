@@ -3,5 +3,8 @@
 
 #include <cstdio>
 
-// Writes the listing that language_table_list writes to standard output.
-void language_table_write(std::FILE* stream);
+#include "base/options.h"
+#include "languages/languages.h"
+
+void language_table_write(const LanguageTable& table, const FlattenOptions& options,
+                          std::FILE* stream);

@@ -1,10 +1,11 @@
-// The compiled pattern record and the compilation steps that the fast and
-// the reference interfaces share.
+// The compiled pattern record and the compilation steps that the interface
+// and the reference share.
 #ifndef FLATTEN_REGEX_COMPILED_H
 #define FLATTEN_REGEX_COMPILED_H
 
 #include <cstdint>
 
+#include "regex/backref_plan.h"
 #include "regex/matcher_fast.h"
 #include "regex/node.h"
 #include "regex/program.h"
@@ -14,14 +15,25 @@ struct Regex {
   std::uint32_t min_length = 0;
   ProgramPtr program;
   int start = 0;
-  bool backref = false;  // back-references need the exhaustive walk
+  bool backref = false;  // live back-references need the back-reference matcher
+  BackrefPlan plan;      // for the back-reference matcher
   ProgramShape shape;    // for the fast matcher
+  // A Regex serves one match at a time; this is that match's working space.
+  mutable MatchScratch scratch;
 };
 
-using EliminateFunction = int (*)(int start, int end, RegexProgram* first, RegexProgram* second);
+// The stages of a compilation, each as its own part describes it. The
+// interface and the reference differ in how they carry them out.
+struct CompileStages {
+  NodePtr (*parse)(const char* pattern, const char** end, int flags, int* error);
+  int (*group_count)(const RegexNode* tree);
+  std::uint32_t (*min_length)(const RegexNode* tree);
+  int (*build)(const RegexNode* tree, RegexProgram* program, int* start, int* end);
+  int (*eliminate)(int start, int end, RegexProgram* first, RegexProgram* second);
+};
 
-// regex_compile with the given epsilon elimination.
-Regex* regex_compile_with(const char* pattern, int flags, int* error, EliminateFunction eliminate);
+// regex_compile with the given stages.
+Regex* regex_compile_with(const char* pattern, int flags, int* error, const CompileStages& stages);
 
 // The length of a text from which a match at the offset may be tried; false
 // for a null text, an offset outside it, or a text too long for an int.

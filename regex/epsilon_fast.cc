@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "regex/bit_words.h"
+#include "regex/edges_into.h"
+
 namespace {
 
 bool class_kind(RegexEdgeKind kind) {
@@ -26,18 +29,11 @@ using Bits = std::vector<std::uint64_t>;
 class Eliminator {
  public:
   Eliminator(RegexProgram* first, RegexProgram* second)
-      : first_(first), second_(second), n_(first->state_count), words_((n_ + 63) / 64) {
-    // The sources of each state's empty in-edges, packed per state.
-    into_start_.assign(static_cast<std::size_t>(n_) + 1, 0);
-    for (int s = 0; s < n_; ++s)
-      for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
-        if (first_->edges[e].kind == RE_EPSILON) ++into_start_[first_->edges[e].target + 1];
-    for (int s = 0; s < n_; ++s) into_start_[s + 1] += into_start_[s];
-    into_.assign(static_cast<std::size_t>(into_start_[n_]), 0);
-    std::vector<int> fill(into_start_.begin(), into_start_.end() - 1);
-    for (int s = 0; s < n_; ++s)
-      for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
-        if (first_->edges[e].kind == RE_EPSILON) into_[fill[first_->edges[e].target]++] = s;
+      : first_(first),
+        second_(second),
+        n_(first->state_count),
+        words_(bit_words_for(n_)),
+        into_(edges_into_make(*first, edge_kinds(RE_EPSILON, RE_EPSILON))) {
     has_class_.assign(n_, 0);
     for (int s = 0; s < n_; ++s)
       for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
@@ -89,24 +85,22 @@ class Eliminator {
  private:
   // Adds to `marked` every state with an empty path to a marked one.
   void backwards_close(std::vector<unsigned char>& marked) const {
-    std::vector<int> queue;
+    std::vector<int> stack;
     for (int s = 0; s < n_; ++s)
-      if (marked[s]) queue.push_back(s);
-    for (std::size_t i = 0; i < queue.size(); ++i)
-      for (int j = into_start_[queue[i]]; j < into_start_[queue[i] + 1]; ++j)
-        if (!marked[into_[j]]) {
-          marked[into_[j]] = 1;
-          queue.push_back(into_[j]);
-        }
+      if (marked[s]) stack.push_back(s);
+    backward_spread(into_, stack, [&marked](int, int u) {
+      if (marked[u]) return false;
+      marked[u] = 1;
+      return true;
+    });
   }
 
-  bool on_path(int s) const { return (on_path_bits_[s / 64] >> (s % 64)) & 1; }
+  bool on_path(int s) const { return bit_test(on_path_bits_.data(), s); }
   void path_set(int s, bool on) {
-    const std::uint64_t bit = std::uint64_t{1} << (s % 64);
     if (on)
-      on_path_bits_[s / 64] |= bit;
+      bit_set(on_path_bits_.data(), s);
     else
-      on_path_bits_[s / 64] &= ~bit;
+      bit_clear(on_path_bits_.data(), s);
   }
   // States reachable from s over empty edges, s included; worked out on
   // first use.
@@ -120,18 +114,13 @@ class Eliminator {
     static_known_[s] = 1;
     std::vector<int>& stack = stack_;
     stack.assign(1, s);
-    reach[s / 64] |= std::uint64_t{1} << (s % 64);
+    bit_set(reach, s);
     while (!stack.empty()) {
       const int u = stack.back();
       stack.pop_back();
-      for (int e = first_->edge_heads[u]; e != -1; e = first_->edges[e].next) {
-        if (first_->edges[e].kind != RE_EPSILON) continue;
-        const int t = first_->edges[e].target;
-        const std::uint64_t bit = std::uint64_t{1} << (t % 64);
-        if (reach[t / 64] & bit) continue;
-        reach[t / 64] |= bit;
-        stack.push_back(t);
-      }
+      for (int e = first_->edge_heads[u]; e != -1; e = first_->edges[e].next)
+        if (first_->edges[e].kind == RE_EPSILON && bit_set(reach, first_->edges[e].target))
+          stack.push_back(first_->edges[e].target);
     }
     return reach;
   }
@@ -192,8 +181,7 @@ class Eliminator {
   RegexProgram* second_;
   int n_;
   int words_;
-  std::vector<int> into_start_;  // per state, into into_; one more at the end
-  std::vector<int> into_;        // sources of empty edges, grouped by target
+  EdgesInto into_;  // the empty edges
   std::vector<unsigned char> has_class_;
   std::vector<unsigned char> reaches_class_;
   Bits static_reach_;

@@ -2,27 +2,34 @@
 // pairs (position, state) that some path reaches do not depend on the path:
 // the guard marks only forbid taking one zero-width edge twice at one
 // position, and such a repeat can always be cut out of a path. So:
-// 1. a forward pass over pairs finds the end the exhaustive walk prefers;
-// 2. a backward pass marks the pairs from which that end can be reached;
-// 3. the walk is replayed in its own order, entering only children from
+// 1. a forward pass over pairs finds the end the exhaustive walk prefers
+//    (the lazy automaton does it when the program fits in 64 bits);
+// 2. a search runs every start at once, each pair remembering the earliest
+//    start that reaches it, so the first start with an end is found in one
+//    pass; the automaton first finds where the first match ends, and the
+//    pass starts from the last place before it where nothing was running;
+// 3. a backward pass over the match only marks the pairs from which its
+//    end can be reached;
+// 4. the walk is replayed in its own order, entering only children from
 //    which the end can still be reached under the current marks. It then
 //    never backtracks: the first such child holds the first path in walk
 //    order that ends there, the last child the last one (REGEX_SHORTEST).
 // Captures come from that one path, exactly as the walk would record them.
+// Passes keep only a window of positions; all space lives in MatchScratch.
 #include "regex/matcher_fast.h"
 
 #include <algorithm>
-#include <bit>
+#include <climits>
 #include <cstdint>
 #include <functional>
-#include <utility>
-#include <vector>
 
+#include "regex/bit_words.h"
 #include "regex/edge_check.h"
 
 namespace {
 
 constexpr int kNone = -1;
+constexpr int kTooLong = -2;
 
 bool zero_width_kind(RegexEdgeKind kind) {
   return kind >= RE_TEXT_START && kind <= RE_GROUP_CLOSE;
@@ -31,137 +38,232 @@ bool zero_width_kind(RegexEdgeKind kind) {
 // The program with its shape, and the flag tests every pass makes.
 struct Shape {
   Shape(const RegexProgram& p, const ProgramShape& s)
-      : program(p),
-        states(p.state_count),
-        source(s.source),
-        into_start(s.into_start),
-        into_edge(s.into_edge),
-        window(s.window) {}
+      : program(p), states(p.state_count), shape(s), window(s.window) {}
   bool accepting(int s) const { return (program.state_flags[s] & RS_ACCEPT) != 0; }
 
   const RegexProgram& program;
   int states;
-  const std::vector<int>& source;
-  const std::vector<int>& into_start;
-  const std::vector<int>& into_edge;
+  const ProgramShape& shape;
   int window;
-};
-
-// One bit per state for each position from base to base + count - 1.
-class Rows {
- public:
-  Rows(int base, int count, int states)
-      : base_(base), words_((states + 63) / 64), bits_(static_cast<std::size_t>(count) * words_) {}
-  bool test(int p, int s) const { return (word(p, s) >> (s % 64)) & 1; }
-  // True when the bit was clear.
-  bool set(int p, int s) {
-    std::uint64_t& w = bits_[index(p, s)];
-    const std::uint64_t bit = std::uint64_t{1} << (s % 64);
-    if (w & bit) return false;
-    w |= bit;
-    return true;
-  }
-  template <typename F>
-  void each(int p, F f) const {
-    const std::size_t at = static_cast<std::size_t>(p - base_) * words_;
-    for (int w = 0; w < words_; ++w)
-      for (std::uint64_t bits = bits_[at + w]; bits != 0; bits &= bits - 1)
-        f(w * 64 + std::countr_zero(bits));
-  }
-
- private:
-  std::size_t index(int p, int s) const {
-    return static_cast<std::size_t>(p - base_) * words_ + static_cast<std::size_t>(s / 64);
-  }
-  std::uint64_t word(int p, int s) const { return bits_[index(p, s)]; }
-
-  int base_;
-  int words_;
-  std::vector<std::uint64_t> bits_;
 };
 
 struct Setting {
   const unsigned char* text;
-  int limit;  // never beyond the text's end
+  int limit;  // never beyond the text's end; kFar for the text's end
   bool shortest;
   bool stop;
 };
 
-// The pass that finds the preferred end. The pairs it reached stay marked,
-// so a later run from another start skips them: a run that found no end
-// proves that none of its pairs leads to one.
-class Forward {
- public:
-  Forward(const Shape& shape, const Setting& setting, int base)
-      : shape_(shape),
-        set_(setting),
-        seen_(base, setting.limit - base + 1, shape.states),
-        pending_(static_cast<std::size_t>(shape.window)) {}
+Setting setting_make(int flags, const char* text, int limit) {
+  return Setting{reinterpret_cast<const unsigned char*>(text), limit, (flags & REGEX_SHORTEST) != 0,
+                 (flags & REGEX_STOP_AT_ACCEPT) != 0};
+}
 
-  int run(int start, int start_state) {
-    if (start > set_.limit || !seen_.set(start, start_state)) return kNone;
-    const RegexProgram& program = shape_.program;
-    const int window = shape_.window;
-    pending_[start % window].push_back(start_state);
-    std::size_t outstanding = 1;
+// Forward passes over the window of pending positions. Each pending pair
+// keeps the earliest start that reaches it; a run from one start gives all
+// its pairs that start.
+class Pass {
+ public:
+  Pass(const Shape& shape, MatchScratch& m, const Setting& setting)
+      : shape_(shape), m_(m), set_(setting) {}
+
+  // The preferred end of the run from `start`, kNone or kTooLong.
+  int end_find(int start, int start_state) {
+    if (start > set_.limit) return kNone;
+    add(start, start_state, start);
     int best = kNone;
-    for (int p = start; outstanding > 0; ++p) {
-      // Zero-width steps stay in this position's slot; consuming steps go
-      // to later slots, never this one, as they move at most window - 1.
-      std::vector<int>& slot = pending_[p % window];
-      if (slot.empty()) continue;
-      outstanding -= slot.size();
+    for (int p = start; m_.outstanding > 0; ++p) {
+      if (p >= kFar) {
+        best = kTooLong;
+        break;
+      }
+      if (m_.pending_count[p % shape_.window] == 0) continue;
+      read_ = p - start + 1;
+      close(p, kNone);
       bool accept = false;
-      for (std::size_t i = 0; i < slot.size(); ++i) {
-        const int u = slot[i];
+      for (int i = 0; i < claimed_; ++i) {
+        const int u = m_.claimed[i];
         if (shape_.accepting(u)) {
           accept = true;
           if (set_.stop) continue;
         }
-        for (int e = program.edge_heads[u]; e != -1; e = program.edges[e].next) {
-          const RegexEdge& edge = program.edges[e];
-          if (regex_edge_consuming(edge.kind)) {
-            const int k = regex_edge_consumed(edge, set_.text, p);
-            if (k < 0 || p + k > set_.limit || !seen_.set(p + k, edge.target)) continue;
-            pending_[(p + k) % window].push_back(edge.target);
-            ++outstanding;
-          } else if (zero_width_kind(edge.kind) && regex_guard_holds(edge.kind, set_.text, p) &&
-                     seen_.set(p, edge.target)) {
-            slot.push_back(edge.target);
-          }
-        }
+        steps_add(p, u, start);
       }
-      slot.clear();
+      unclaim();
       if (accept) {
         best = p;
         if (set_.shortest) break;
       }
     }
-    if (outstanding > 0)
-      for (std::vector<int>& slot : pending_) slot.clear();
+    all_clear();
     return best;
   }
-  const Rows& seen() const { return seen_; }
+  // Positions the last end_find stepped through.
+  int read() const { return read_; }
+
+  // The first start from `from` on whose run has an end at or before the
+  // text's end, kNone or kTooLong. Starts are tried only where the filter
+  // allows a match to begin.
+  int start_find(int from, int start_state, const Prefilter& filter) {
+    int best = kNone;
+    for (int p = from;; ++p) {
+      if (m_.outstanding == 0) {
+        if (best != kNone) return best;
+        p = prefilter_next(filter, set_.text, p);
+        if (p < 0) return kNone;
+      }
+      if (p >= kFar) {
+        all_clear();
+        return kTooLong;
+      }
+      if (best == kNone && prefilter_allows(filter, set_.text[p])) add(p, start_state, p);
+      if (m_.pending_count[p % shape_.window] != 0) {
+        close(p, best);
+        // Claimed in order of start: the first accepting one is the earliest.
+        for (int i = 0; i < claimed_; ++i) {
+          const int u = m_.claimed[i];
+          const int t = m_.claimed_start[u];
+          if (best != kNone && t >= best) break;
+          if (shape_.accepting(u)) {
+            best = t;
+            break;  // later claims started no earlier
+          }
+          steps_add(p, u, t);
+        }
+        unclaim();
+      }
+      if (set_.text[p] == 0) {
+        all_clear();
+        return best;
+      }
+    }
+  }
 
  private:
+  void add(int q, int u, int from) {
+    const std::size_t slot = static_cast<std::size_t>(q % shape_.window) * shape_.states;
+    int& known = m_.pending_start[slot + u];
+    if (known == kNone) {
+      known = from;
+      m_.pending[slot + m_.pending_count[q % shape_.window]++] = u;
+      ++m_.outstanding;
+    } else if (from < known) {
+      known = from;
+    }
+  }
+
+  void steps_add(int p, int u, int from) {
+    const RegexProgram& program = shape_.program;
+    for (int e = program.edge_heads[u]; e != -1; e = program.edges[e].next) {
+      const RegexEdge& edge = program.edges[e];
+      if (!regex_edge_consuming(edge.kind)) continue;
+      const int k = regex_edge_consumed(edge, set_.text, p);
+      if (k >= 0 && p + k <= set_.limit) add(p + k, edge.target, from);
+    }
+  }
+
+  // Takes the states pending at p, earliest start first, and claims every
+  // state their zero-width edges reach for the earliest start reaching it.
+  // Starts at or after `cut` (unless kNone) are dropped. Empties the slot.
+  void close(int p, int cut) {
+    const int slot = p % shape_.window;
+    int* list = m_.pending.data() + static_cast<std::size_t>(slot) * shape_.states;
+    int* start = m_.pending_start.data() + static_cast<std::size_t>(slot) * shape_.states;
+    const int n = m_.pending_count[slot];
+    for (int i = 1; i < n; ++i) {  // nearly always in order already
+      const int v = list[i];
+      int j = i;
+      for (; j > 0 && start[list[j - 1]] > start[v]; --j) list[j] = list[j - 1];
+      list[j] = v;
+    }
+    const RegexProgram& program = shape_.program;
+    for (int i = 0; i < n; ++i) {
+      const int u = list[i];
+      const int t = start[u];
+      if (cut != kNone && t >= cut) break;
+      if (m_.claimed_start[u] != kNone) continue;
+      claim(u, t);
+      m_.stack.assign(1, u);
+      while (!m_.stack.empty()) {
+        const int v = m_.stack.back();
+        m_.stack.pop_back();
+        if (set_.stop && shape_.accepting(v)) continue;
+        for (int e = program.edge_heads[v]; e != -1; e = program.edges[e].next) {
+          const RegexEdge& edge = program.edges[e];
+          if (!zero_width_kind(edge.kind) || m_.claimed_start[edge.target] != kNone ||
+              !regex_guard_holds(edge.kind, set_.text, p))
+            continue;
+          claim(edge.target, t);
+          m_.stack.push_back(edge.target);
+        }
+      }
+    }
+    for (int i = 0; i < n; ++i) start[list[i]] = kNone;
+    m_.pending_count[slot] = 0;
+    m_.outstanding -= static_cast<std::size_t>(n);
+  }
+
+  void claim(int u, int t) {
+    m_.claimed_start[u] = t;
+    m_.claimed[claimed_++] = u;
+  }
+  void unclaim() {
+    for (int i = 0; i < claimed_; ++i) m_.claimed_start[m_.claimed[i]] = kNone;
+    claimed_ = 0;
+  }
+  // Back to rest after a pass that stopped early.
+  void all_clear() {
+    if (m_.outstanding == 0) return;
+    for (int slot = 0; slot < shape_.window; ++slot) {
+      const std::size_t at = static_cast<std::size_t>(slot) * shape_.states;
+      for (int i = 0; i < m_.pending_count[slot]; ++i)
+        m_.pending_start[at + m_.pending[at + i]] = kNone;
+      m_.pending_count[slot] = 0;
+    }
+    m_.outstanding = 0;
+  }
+
   const Shape& shape_;
+  MatchScratch& m_;
   Setting set_;
-  Rows seen_;
-  std::vector<std::vector<int>> pending_;  // by position, modulo the window
+  int claimed_ = 0;
+  int read_ = 0;
+};
+
+// One bit per state for each position from base to base + count - 1, in
+// the scratch's rows, cleared for that span only.
+class Rows {
+ public:
+  Rows(std::vector<std::uint64_t>& store, int base, int count, int states)
+      : base_(base), words_(bit_words_for(states)) {
+    const std::size_t size = static_cast<std::size_t>(count) * words_;
+    if (store.size() < size) store.resize(size);
+    bits_ = store.data();
+    std::fill(bits_, bits_ + size, 0);
+  }
+  bool test(int p, int s) const { return bit_test(row(p), s); }
+  void set(int p, int s) { bit_set(row(p), s); }
+
+ private:
+  std::uint64_t* row(int p) const { return bits_ + static_cast<std::size_t>(p - base_) * words_; }
+
+  int base_;
+  int words_;
+  std::uint64_t* bits_;
 };
 
 // Replays the walk of one run whose preferred end is known, along the one
-// path whose captures the walk reports.
+// path whose captures the walk reports. Reads only the match's span.
 class Replay {
  public:
-  Replay(const Shape& shape, const Setting& setting, const Rows& seen, int start, int end)
+  Replay(const Shape& shape, MatchScratch& m, const Setting& setting, int start, int end)
       : shape_(shape),
+        m_(m),
         set_(setting),
         end_(end),
-        live_(start, end - start + 1, shape.states),
-        marks_(static_cast<std::size_t>(shape.program.edge_count), kNone),
-        visit_(static_cast<std::size_t>(shape.states), 0) {
-    for (int p = end; p >= start; --p) live_row(seen, p);
+        live_(m.live, start, end - start + 1, shape.states) {
+    std::fill(m_.marks.begin(), m_.marks.end(), kNone);
+    for (int p = end; p >= start; --p) live_row(p);
   }
 
   void captures_find(int start, int start_state, RegexCaptures* captures) {
@@ -183,7 +285,7 @@ class Replay {
         if (regex_edge_consuming(edge.kind)) {
           k = regex_edge_consumed(edge, set_.text, p);
           if (k < 0 || p + k > end_ || !live_.test(p + k, edge.target)) continue;
-        } else if (!zero_width_kind(edge.kind) || marks_[e] == p ||
+        } else if (!zero_width_kind(edge.kind) || m_.marks[e] == p ||
                    !regex_guard_holds(edge.kind, set_.text, p) ||
                    (edge.kind == RE_GROUP_CLOSE && depth == 0) || !zero_width_leads(p, e)) {
           continue;
@@ -199,7 +301,7 @@ class Replay {
         p += step;
         continue;
       }
-      marks_[chosen] = p;
+      m_.marks[chosen] = p;
       if (edge.kind == RE_GROUP_OPEN) {
         if (depth == 0 && count < REGEX_MAX_CAPTURES) pairs[count].start = p;
         ++depth;
@@ -216,11 +318,12 @@ class Replay {
   }
 
  private:
-  // The pairs at p, among those reached, from which the end can be reached.
-  void live_row(const Rows& seen, int p) {
+  // The pairs at p from which the end can be reached. Pairs no run reaches
+  // may be marked too; the replay only asks about pairs its path reaches.
+  void live_row(int p) {
     const RegexProgram& program = shape_.program;
-    stack_.clear();
-    seen.each(p, [&](int u) {
+    m_.stack.clear();
+    for (int u = 0; u < shape_.states; ++u) {
       const bool accepting = shape_.accepting(u);
       bool live = accepting && p == end_;
       if (!live && !(set_.stop && accepting)) {
@@ -233,22 +336,16 @@ class Replay {
       }
       if (live) {
         live_.set(p, u);
-        stack_.push_back(u);
-      }
-    });
-    while (!stack_.empty()) {
-      const int v = stack_.back();
-      stack_.pop_back();
-      for (int i = shape_.into_start[v]; i < shape_.into_start[v + 1]; ++i) {
-        const int e = shape_.into_edge[i];
-        const int u = shape_.source[e];
-        if (!seen.test(p, u) || live_.test(p, u)) continue;
-        if (set_.stop && shape_.accepting(u)) continue;
-        if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) continue;
-        live_.set(p, u);
-        stack_.push_back(u);
+        m_.stack.push_back(u);
       }
     }
+    backward_spread(shape_.shape.into, m_.stack, [&](int e, int u) {
+      if (live_.test(p, u)) return false;
+      if (set_.stop && shape_.accepting(u)) return false;
+      if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) return false;
+      live_.set(p, u);
+      return true;
+    });
   }
 
   // Whether taking zero-width edge e at p, with the marks of the current
@@ -257,16 +354,19 @@ class Replay {
   // reachability decides.
   bool zero_width_leads(int p, int e) {
     const RegexProgram& program = shape_.program;
-    const int saved = marks_[e];
-    marks_[e] = p;
-    ++generation_;
-    stack_.clear();
-    stack_.push_back(program.edges[e].target);
-    visit_[program.edges[e].target] = generation_;
+    const int saved = m_.marks[e];
+    m_.marks[e] = p;
+    if (++m_.generation == INT_MAX) {
+      std::fill(m_.visit.begin(), m_.visit.end(), 0);
+      m_.generation = 1;
+    }
+    const int generation = m_.generation;
+    m_.stack.assign(1, program.edges[e].target);
+    m_.visit[program.edges[e].target] = generation;
     bool found = false;
-    while (!found && !stack_.empty()) {
-      const int u = stack_.back();
-      stack_.pop_back();
+    while (!found && !m_.stack.empty()) {
+      const int u = m_.stack.back();
+      m_.stack.pop_back();
       const bool accepting = shape_.accepting(u);
       if (accepting && p == end_) {
         found = true;
@@ -278,26 +378,23 @@ class Replay {
         if (regex_edge_consuming(edge.kind)) {
           const int k = regex_edge_consumed(edge, set_.text, p);
           found = k >= 0 && p + k <= end_ && live_.test(p + k, edge.target);
-        } else if (zero_width_kind(edge.kind) && marks_[f] != p &&
-                   visit_[edge.target] != generation_ &&
+        } else if (zero_width_kind(edge.kind) && m_.marks[f] != p &&
+                   m_.visit[edge.target] != generation &&
                    regex_guard_holds(edge.kind, set_.text, p)) {
-          visit_[edge.target] = generation_;
-          stack_.push_back(edge.target);
+          m_.visit[edge.target] = generation;
+          m_.stack.push_back(edge.target);
         }
       }
     }
-    marks_[e] = saved;
+    m_.marks[e] = saved;
     return found;
   }
 
   const Shape& shape_;
+  MatchScratch& m_;
   Setting set_;
   int end_;
   Rows live_;
-  std::vector<int> marks_;  // per edge: the position it was taken at on the path
-  std::vector<int> visit_;
-  int generation_ = 0;
-  std::vector<int> stack_;
 };
 
 // The limit, moved back to the text's end when it lies beyond.
@@ -307,18 +404,31 @@ int limit_clamp(const unsigned char* text, std::ptrdiff_t start, std::ptrdiff_t 
   return static_cast<int>(p);
 }
 
-Setting setting_make(int flags, const char* text, int limit) {
-  return Setting{reinterpret_cast<const unsigned char*>(text), limit, (flags & REGEX_SHORTEST) != 0,
-                 (flags & REGEX_STOP_AT_ACCEPT) != 0};
+// Anchored text read before the bit-set form is made for anchored runs.
+constexpr long kAutomatonAfter = 4096;
+
+// The preferred end of the run from `start`, kNone or kTooLong.
+int end_find(const Shape& shape, MatchScratch& m, const Setting& setting, int start,
+             int start_state) {
+  if (!m.automaton_made && m.anchored_read < kAutomatonAfter) {
+    Pass pass(shape, m, setting);
+    const int end = pass.end_find(start, start_state);
+    m.anchored_read += pass.read();
+    return end;
+  }
+  const BitAutomaton& automaton = m.automaton_for(shape.program, start_state);
+  if (!automaton.usable) return Pass(shape, m, setting).end_find(start, start_state);
+  if (start > setting.limit) return kNone;
+  const int end = m.dfa.anchored_end(automaton, setting.text, start, setting.limit,
+                                     setting.shortest, setting.stop);
+  return end == kDfaTooLong ? kTooLong : end;
 }
 
-int run(const Shape& shape, const Setting& setting, int start, int start_state,
+int run(const Shape& shape, MatchScratch& m, const Setting& setting, int start, int start_state,
         RegexCaptures* captures) {
-  Forward forward(shape, setting, start);
-  const int end = forward.run(start, start_state);
-  if (end == kNone || !captures) return end;
-  Replay replay(shape, setting, forward.seen(), start, end);
-  replay.captures_find(start, start_state, captures);
+  const int end = end_find(shape, m, setting, start, start_state);
+  if (end < 0 || !captures) return end;
+  Replay(shape, m, setting, start, end).captures_find(start, start_state, captures);
   return end;
 }
 
@@ -328,17 +438,15 @@ int run(const Shape& shape, const Setting& setting, int start, int start_state,
 // zero-width edges reach, found by spreading seeds best first.
 class Ends {
  public:
-  Ends(const Shape& shape, const Setting& setting)
-      : shape_(shape),
-        set_(setting),
-        values_(static_cast<std::size_t>(shape.window) * shape.states) {}
+  Ends(const Shape& shape, MatchScratch& m, const Setting& setting)
+      : shape_(shape), m_(m), set_(setting) {}
 
   // Fills the row of p; the rows one step ahead must be filled.
   const int* row_fill(int p) {
     const RegexProgram& program = shape_.program;
     int* row = row_at(p);
     std::fill(row, row + shape_.states, kNone);
-    seeds_.clear();
+    m_.seeds.clear();
     for (int u = 0; u < shape_.states; ++u) {
       const bool accepting = shape_.accepting(u);
       int value = accepting ? p : kNone;
@@ -351,35 +459,30 @@ class Ends {
           value = better(value, row_at(p + k)[edge.target]);
         }
       }
-      if (value != kNone) seeds_.emplace_back(value, u);
+      if (value != kNone) m_.seeds.emplace_back(value, u);
     }
     if (set_.shortest)
-      std::sort(seeds_.begin(), seeds_.end());
+      std::sort(m_.seeds.begin(), m_.seeds.end());
     else
-      std::sort(seeds_.begin(), seeds_.end(), std::greater<>());
-    for (const auto& [value, u] : seeds_) {
+      std::sort(m_.seeds.begin(), m_.seeds.end(), std::greater<>());
+    for (const auto& [value, u] : m_.seeds) {
       if (row[u] != kNone) continue;
       row[u] = value;
-      stack_.assign(1, u);
-      while (!stack_.empty()) {
-        const int v = stack_.back();
-        stack_.pop_back();
-        for (int i = shape_.into_start[v]; i < shape_.into_start[v + 1]; ++i) {
-          const int e = shape_.into_edge[i];
-          const int w = shape_.source[e];
-          if (row[w] != kNone || (set_.stop && shape_.accepting(w))) continue;
-          if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) continue;
-          row[w] = value;
-          stack_.push_back(w);
-        }
-      }
+      m_.stack.assign(1, u);
+      const int seed = value;  // a structured binding cannot be captured
+      backward_spread(shape_.shape.into, m_.stack, [&](int e, int w) {
+        if (row[w] != kNone || (set_.stop && shape_.accepting(w))) return false;
+        if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) return false;
+        row[w] = seed;
+        return true;
+      });
     }
     return row;
   }
 
  private:
   int* row_at(int p) {
-    return values_.data() + static_cast<std::size_t>(p % shape_.window) * shape_.states;
+    return m_.values.data() + static_cast<std::size_t>(p % shape_.window) * shape_.states;
   }
   int better(int a, int b) const {
     if (a == kNone) return b;
@@ -388,90 +491,114 @@ class Ends {
   }
 
   const Shape& shape_;
+  MatchScratch& m_;
   Setting set_;
-  std::vector<int> values_;
-  std::vector<std::pair<int, int>> seeds_;
-  std::vector<int> stack_;
 };
 
 }  // namespace
 
-bool program_has_backref(const RegexProgram& program) {
-  for (int e = 0; e < program.edge_count; ++e)
-    if (program.edges[e].kind == RE_BACKREF) return true;
-  return false;
+void MatchScratch::prepare(const RegexProgram& program, const ProgramShape& shape) {
+  const std::size_t states = static_cast<std::size_t>(program.state_count);
+  const std::size_t window = static_cast<std::size_t>(shape.window);
+  pending.resize(window * states);
+  pending_start.assign(window * states, kNone);
+  pending_count.assign(window, 0);
+  outstanding = 0;
+  claimed.resize(states);
+  claimed_start.assign(states, kNone);
+  stack.reserve(states);
+  marks.resize(static_cast<std::size_t>(program.edge_count));
+  visit.assign(states, 0);
+  generation = 0;
+  values.resize(window * states);
+  seeds.reserve(states);
 }
 
-ProgramShape program_shape_make(const RegexProgram& p) {
+const BitAutomaton& MatchScratch::automaton_for(const RegexProgram& program, int start_state) {
+  if (!automaton_made) {
+    automaton = bit_automaton_make(program, start_state);
+    automaton_made = true;
+  }
+  return automaton;
+}
+
+ProgramShape program_shape_make(const RegexProgram& p, int start_state) {
   ProgramShape shape;
-  const int states = p.state_count;
-  shape.source.assign(static_cast<std::size_t>(p.edge_count), 0);
-  shape.into_start.assign(static_cast<std::size_t>(states) + 1, 0);
+  shape.into = edges_into_make(p, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
   int step = 1;
-  for (int s = 0; s < states; ++s)
-    for (int e = p.edge_heads[s]; e != -1; e = p.edges[e].next) {
-      shape.source[e] = s;
-      if (zero_width_kind(p.edges[e].kind)) ++shape.into_start[p.edges[e].target + 1];
-      if (p.edges[e].kind == RE_STRING) step = std::max<int>(step, p.edges[e].operand.string[0]);
-    }
-  for (int s = 0; s < states; ++s) shape.into_start[s + 1] += shape.into_start[s];
-  shape.into_edge.assign(static_cast<std::size_t>(shape.into_start[states]), 0);
-  std::vector<int> fill(shape.into_start.begin(), shape.into_start.end() - 1);
   for (int e = 0; e < p.edge_count; ++e)
-    if (zero_width_kind(p.edges[e].kind)) shape.into_edge[fill[p.edges[e].target]++] = e;
+    if (p.edges[e].kind == RE_STRING) step = std::max<int>(step, p.edges[e].operand.string[0]);
   shape.window = step + 1;
+  shape.prefilter = prefilter_make(p, start_state);
   return shape;
 }
 
 std::ptrdiff_t program_run_fast(const RegexProgram& program, int flags, const char* text,
                                 std::ptrdiff_t start, std::ptrdiff_t limit, int start_state,
                                 RegexCaptures* captures) {
-  return program_run_fast(program, program_shape_make(program), flags, text, start, limit,
-                          start_state, captures);
+  const ProgramShape shape = program_shape_make(program, start_state);
+  MatchScratch scratch;
+  scratch.prepare(program, shape);
+  scratch.automaton_for(program, start_state);  // so that the bit-set form is compared too
+  return program_run_fast(program, shape, scratch, flags, text, start, limit, start_state,
+                          captures);
 }
 
 std::ptrdiff_t program_run_fast(const RegexProgram& program, const ProgramShape& program_shape,
-                                int flags, const char* text, std::ptrdiff_t start,
-                                std::ptrdiff_t limit, int start_state, RegexCaptures* captures) {
+                                MatchScratch& scratch, int flags, const char* text,
+                                std::ptrdiff_t start, std::ptrdiff_t limit, int start_state,
+                                RegexCaptures* captures) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   if (limit < start) return -1;  // no position the walk reaches may be recorded
   const Shape shape(program, program_shape);
   const Setting setting = setting_make(flags, text, limit_clamp(t, start, limit));
-  return run(shape, setting, static_cast<int>(start), start_state, captures);
+  return run(shape, scratch, setting, static_cast<int>(start), start_state, captures);
 }
 
-int program_search_fast(const RegexProgram& program, const ProgramShape& program_shape, int flags,
-                        const char* text, int first, int last, int limit, int start_state,
-                        int* match_start, int* match_end, RegexCaptures* captures) {
-  const auto* t = reinterpret_cast<const unsigned char*>(text);
-  if (last < first || limit < first) return 0;
+std::ptrdiff_t program_match_fast(const RegexProgram& program, const ProgramShape& program_shape,
+                                  MatchScratch& scratch, int flags, const char* text, int start,
+                                  int start_state, RegexCaptures* captures) {
   const Shape shape(program, program_shape);
-  const Setting setting = setting_make(flags, text, limit_clamp(t, first, limit));
-  Forward forward(shape, setting, first);
-  for (int s = first; s <= last; ++s) {
-    const int end = forward.run(s, start_state);
-    if (end == kNone) continue;
-    *match_start = s;
-    *match_end = end;
-    // The pairs the earlier starts reached lead to no end, so they can
-    // never be live: the replay takes the pass as it stands.
-    if (captures) {
-      Replay replay(shape, setting, forward.seen(), s, end);
-      replay.captures_find(s, start_state, captures);
-    }
-    return 1;
+  const Setting setting = setting_make(flags, text, kFar);
+  const int end = run(shape, scratch, setting, start, start_state, captures);
+  return end == kTooLong ? kFastTooLong : end;
+}
+
+int program_search_fast(const RegexProgram& program, const ProgramShape& program_shape,
+                        MatchScratch& scratch, int flags, const char* text, int first,
+                        int start_state, int* match_start, int* match_end,
+                        RegexCaptures* captures) {
+  const Shape shape(program, program_shape);
+  const Setting setting = setting_make(flags, text, kFar);
+  int from = first;
+  const BitAutomaton& automaton = scratch.automaton_for(program, start_state);
+  if (automaton.usable) {
+    // No run from before the quiet place reaches an end: start there.
+    const int end = scratch.searching.first_end(automaton, program_shape.prefilter, setting.text,
+                                                first, setting.stop, &from);
+    if (end == kDfaTooLong) return static_cast<int>(kFastTooLong);
+    if (end == kDfaNone) return 0;
   }
-  return 0;
+  const int start =
+      Pass(shape, scratch, setting).start_find(from, start_state, program_shape.prefilter);
+  if (start == kTooLong) return static_cast<int>(kFastTooLong);
+  if (start == kNone) return 0;
+  const int end = run(shape, scratch, setting, start, start_state, captures);
+  if (end == kTooLong) return static_cast<int>(kFastTooLong);
+  *match_start = start;
+  *match_end = end;
+  return 1;
 }
 
 int program_search_last_fast(const RegexProgram& program, const ProgramShape& program_shape,
-                             int flags, const char* text, int last, int limit, int start_state,
-                             int* match_start, int* match_end, RegexCaptures* captures) {
+                             MatchScratch& scratch, int flags, const char* text, int last,
+                             int limit, int start_state, int* match_start, int* match_end,
+                             RegexCaptures* captures) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   if (last < 0 || limit < 0) return 0;
   const Shape shape(program, program_shape);
   const Setting setting = setting_make(flags, text, limit_clamp(t, 0, limit));
-  Ends ends(shape, setting);
+  Ends ends(shape, scratch, setting);
   // Scanning downwards: without REGEX_SHORTEST the earliest start wins a tie,
   // with it the latest.
   int best_start = kNone;
@@ -487,6 +614,6 @@ int program_search_last_fast(const RegexProgram& program, const ProgramShape& pr
   if (best_end == kNone) return 0;
   *match_start = best_start;
   *match_end = best_end;
-  if (captures) run(shape, setting, best_start, start_state, captures);
+  if (captures) run(shape, scratch, setting, best_start, start_state, captures);
   return 1;
 }

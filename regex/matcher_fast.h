@@ -6,46 +6,101 @@
 #define FLATTEN_REGEX_MATCHER_FAST_H
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "regex/edges_into.h"
+#include "regex/lazy_dfa.h"
+#include "regex/prefilter.h"
 #include "regex/program.h"
 #include "regex/regex.h"
 
-// Whether the fast operations below may run this program.
-bool program_has_backref(const RegexProgram& program);
+// The fast operations below also run programs whose back-references are
+// all dead (backref_plan.h): they never take such an edge.
 
 // What the fast matcher needs beyond the program's lists: the zero-width
-// edges into each state, each edge's source, and how far one consuming step
-// reaches. Worked out once per compiled pattern.
+// edges into each state, each edge's source, how far one consuming step
+// reaches, and where matches can begin. Worked out once per compiled
+// pattern.
 struct ProgramShape {
-  std::vector<int> source;      // per edge
-  std::vector<int> into_start;  // per state, into into_edge; one more at the end
-  std::vector<int> into_edge;
+  EdgesInto into;  // the zero-width edges
   int window = 2;  // positions one pass keeps: the longest step plus one
+  Prefilter prefilter;
 };
-ProgramShape program_shape_make(const RegexProgram& program);
+ProgramShape program_shape_make(const RegexProgram& program, int start_state);
 
-// As program_run.
+// Working space of the matcher, kept with a compiled pattern so that a
+// match allocates nothing once it has run; everything in it is back to its
+// resting state between matches. Sized by prepare, except the rows of the
+// capture replay, which grow to the longest match met.
+struct MatchScratch {
+  void prepare(const RegexProgram& program, const ProgramShape& shape);
+
+  // The window of pending positions: per slot, the states that a step
+  // reaches there, each with the earliest start that reaches it.
+  std::vector<int> pending;        // [slot * states + i]
+  std::vector<int> pending_start;  // [slot * states + state], kNone when absent
+  std::vector<int> pending_count;  // per slot
+  std::size_t outstanding = 0;
+  // The states closed over at the position at hand.
+  std::vector<int> claimed;        // in the order claimed
+  std::vector<int> claimed_start;  // per state, kNone when unclaimed
+  std::vector<int> stack;
+  // Capture replay.
+  std::vector<std::uint64_t> live;
+  std::vector<int> marks;  // per edge
+  std::vector<int> visit;  // per state
+  int generation = 0;
+  // Search for the last match.
+  std::vector<int> values;
+  std::vector<std::pair<int, int>> seeds;
+  // The bit-set form, made on demand: for searches at once, for anchored
+  // runs once they have read enough text to repay it (a file name matched
+  // once by a pattern compiled for it never does).
+  const BitAutomaton& automaton_for(const RegexProgram& program, int start_state);
+  bool automaton_made = false;
+  BitAutomaton automaton;
+  long anchored_read = 0;  // positions anchored runs have read without it
+  LazyDfa dfa;             // anchored runs
+  LazyDfa searching;       // runs from every start
+};
+
+// Result of the fast operations when positions would overflow an int.
+constexpr std::ptrdiff_t kFastTooLong = -2;
+
+// As program_run; -1 for none. The first form works out its own shape and
+// takes the bit-set form at once where it fits.
 std::ptrdiff_t program_run_fast(const RegexProgram& program, int flags, const char* text,
                                 std::ptrdiff_t start, std::ptrdiff_t limit, int start_state,
                                 RegexCaptures* captures);
-std::ptrdiff_t program_run_fast(const RegexProgram& program, const ProgramShape& shape, int flags,
-                                const char* text, std::ptrdiff_t start, std::ptrdiff_t limit,
-                                int start_state, RegexCaptures* captures);
+std::ptrdiff_t program_run_fast(const RegexProgram& program, const ProgramShape& shape,
+                                MatchScratch& scratch, int flags, const char* text,
+                                std::ptrdiff_t start, std::ptrdiff_t limit, int start_state,
+                                RegexCaptures* captures);
 
-// As running program_run from each start position first, first + 1, ...,
-// last with the given limit until one gives an end: 1 with that start and
-// end (captures as that run left them), or 0 with nothing changed.
-int program_search_fast(const RegexProgram& program, const ProgramShape& shape, int flags,
-                        const char* text, int first, int last, int limit, int start_state,
-                        int* match_start, int* match_end, RegexCaptures* captures);
+// As program_run with the text's end as limit, from the NUL-terminated
+// text's position `start` (no length needed; nothing after the match's end
+// is read that the pattern does not need). -1 for none, or kFastTooLong.
+std::ptrdiff_t program_match_fast(const RegexProgram& program, const ProgramShape& shape,
+                                  MatchScratch& scratch, int flags, const char* text, int start,
+                                  int start_state, RegexCaptures* captures);
+
+// As running program_run from each start position first, first + 1, ...
+// up to the text's end, with that end as limit, until one gives an end: 1
+// with that start and end (captures as that run left them), 0 with nothing
+// changed, or kFastTooLong.
+int program_search_fast(const RegexProgram& program, const ProgramShape& shape,
+                        MatchScratch& scratch, int flags, const char* text, int first,
+                        int start_state, int* match_start, int* match_end, RegexCaptures* captures);
 
 // As running program_run from every start position 0 to last with the given
 // limit and keeping the end that lies furthest on; a later start replaces
 // an equal end only with REGEX_SHORTEST. 1 with that start and end and its
 // run's captures, or 0 with nothing changed.
-int program_search_last_fast(const RegexProgram& program, const ProgramShape& shape, int flags,
-                             const char* text, int last, int limit, int start_state,
-                             int* match_start, int* match_end, RegexCaptures* captures);
+int program_search_last_fast(const RegexProgram& program, const ProgramShape& shape,
+                             MatchScratch& scratch, int flags, const char* text, int last,
+                             int limit, int start_state, int* match_start, int* match_end,
+                             RegexCaptures* captures);
 
 #endif  // FLATTEN_REGEX_MATCHER_FAST_H

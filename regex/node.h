@@ -40,16 +40,14 @@ enum RegexNodeKind : std::uint8_t {
 
 struct RegexNode;
 
-// Frees a whole tree; passes over the shared empty node.
+// Frees a whole tree of any depth without allocating; passes over the
+// shared empty node.
 struct RegexNodeDeleter {
   void operator()(RegexNode* node) const;
 };
 using NodePtr = std::unique_ptr<RegexNode, RegexNodeDeleter>;
 
 constexpr std::uint32_t REGEX_NO_MAXIMUM = 0xFFFFFFFFu;
-// Deeper trees are refused (error 18), so that every walker's recursion
-// stays small whatever the pattern's length.
-constexpr int REGEX_MAX_DEPTH = 1000;
 
 struct RegexNode {
   RegexNodeKind kind = RN_EMPTY;

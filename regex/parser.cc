@@ -1,43 +1,44 @@
-// Recursive-descent parser from tokens to a left-deep syntax tree. Every
+// Parser from tokens to a left-deep syntax tree. The grammar is recursive
+// (groups hold alternations), but the parse keeps one record per open group
+// on the heap, so a pattern may nest as deeply as its length allows. Every
 // failure stores one error code and frees the partial tree (owners are
-// NodePtr). Trees deeper than REGEX_MAX_DEPTH are refused with error 18.
+// NodePtr).
 #include <cctype>
 #include <utility>
+#include <vector>
 
+#include "regex/error.h"
 #include "regex/node.h"
 #include "regex/regex.h"
 #include "regex/token.h"
 
 namespace {
 
-constexpr int kTooComplex = 18;
 constexpr int kNotRepetition = 255;
+
+// What one open group (or the whole pattern) has built so far.
+struct Level {
+  NodePtr alternation;    // the alternatives before the last "|", or null
+  NodePtr concatenation;  // the current alternative, or null before its first item
+};
 
 struct Parser {
   int flags;
   int* error;
-  int level;  // group nesting of the position being parsed
 
   unsigned char fold(unsigned char c) const {
     return (flags & REGEX_LOWERCASE) ? static_cast<unsigned char>(std::tolower(c)) : c;
   }
-  NodePtr fail(int code) {
+  NodePtr fail(RegexError code) {
     *error = code;
     return nullptr;
   }
-  // Heights are tracked so that no walker recurses deeper than the limit.
-  bool too_deep(int height) {
-    if (height <= REGEX_MAX_DEPTH) return false;
-    *error = kTooComplex;
-    return true;
-  }
 
-  NodePtr alternation(const char* p, const char** end, int* height);
-  NodePtr concatenation(const char* p, const char** end, int* height);
-  NodePtr repetition(const char* p, const char** end, int* height);
-  NodePtr atom(const char* p, const char** end, int* height);
-  NodePtr group(const char* p, const char** end, int* height);
-  NodePtr counted(NodePtr node, const char* p, const char** end);
+  NodePtr parse(const char* p, const char** end);
+  NodePtr atom(int t, const char* p, const char** end);
+  NodePtr postfixes(NodePtr operand, const char* p, const char** end, int* next);
+  NodePtr counted(NodePtr operand, const char* p, const char** end);
+  NodePtr group_close(NodePtr contents, const char* p, const char** end);
 };
 
 NodePtr binary(RegexNodeKind kind, NodePtr left, NodePtr right) {
@@ -46,6 +47,11 @@ NodePtr binary(RegexNodeKind kind, NodePtr left, NodePtr right) {
   node->left = std::move(left);
   node->right = std::move(right);
   return node;
+}
+
+// Appends to a left-deep chain: the first operand stands alone.
+void chain(NodePtr& tree, RegexNodeKind kind, NodePtr operand) {
+  tree = tree ? binary(kind, std::move(tree), std::move(operand)) : std::move(operand);
 }
 
 int regex_repetition_kind(int token) {
@@ -63,43 +69,51 @@ int regex_repetition_kind(int token) {
   }
 }
 
-NodePtr Parser::alternation(const char* p, const char** end, int* height) {
-  NodePtr tree = concatenation(p, &p, height);
-  if (!tree) return nullptr;
-  while (regex_token_peek(p) == RT_ALT) {
-    int h = 0;
-    NodePtr right = concatenation(regex_token_skip(p), &p, &h);
-    if (!right) return nullptr;
-    *height = std::max(*height, h) + 1;
-    if (too_deep(*height)) return nullptr;
-    tree = binary(RN_ALT, std::move(tree), std::move(right));
-  }
-  *end = p;
-  return tree;
+bool concatenation_ends(int token) {
+  return token == RT_END || token == RT_GROUP_CLOSE || token == RT_ALT;
 }
 
-NodePtr Parser::concatenation(const char* p, const char** end, int* height) {
-  NodePtr tree = repetition(p, &p, height);
-  if (!tree) return nullptr;
-  for (int t = regex_token_peek(p); t != RT_END && t != RT_GROUP_CLOSE && t != RT_ALT;
-       t = regex_token_peek(p)) {
-    int h = 0;
-    NodePtr right = repetition(p, &p, &h);
-    if (!right) return nullptr;
-    *height = std::max(*height, h) + 1;
-    if (too_deep(*height)) return nullptr;
-    tree = binary(RN_CONCAT, std::move(tree), std::move(right));
+// One pass per repetition: its atom, or the opening of a group whose
+// contents come first; then, once an operand is complete, its postfix
+// operators, and every alternation that the next token finishes.
+NodePtr Parser::parse(const char* p, const char** end) {
+  std::vector<Level> levels(1);
+  for (;;) {
+    int t = regex_token_peek(p);
+    if (t == RT_GROUP_OPEN) {
+      levels.emplace_back();
+      p = regex_token_skip(p);
+      continue;
+    }
+    NodePtr operand = atom(t, p, &p);
+    for (;;) {
+      if (!operand) return nullptr;
+      operand = postfixes(std::move(operand), p, &p, &t);
+      if (!operand) return nullptr;
+      Level& level = levels.back();
+      chain(level.concatenation, RN_CONCAT, std::move(operand));
+      if (!concatenation_ends(t)) break;
+      chain(level.alternation, RN_ALT, std::move(level.concatenation));
+      if (t == RT_ALT) {
+        p = regex_token_skip(p);
+        break;
+      }
+      // The end of the pattern or a ")": this level's alternation is done.
+      NodePtr contents = std::move(level.alternation);
+      if (levels.size() == 1) {
+        *end = p;
+        return contents;
+      }
+      levels.pop_back();
+      operand = group_close(std::move(contents), p, &p);
+    }
   }
-  *end = p;
-  return tree;
 }
 
-NodePtr Parser::repetition(const char* p, const char** end, int* height) {
-  NodePtr tree = atom(p, &p, height);
-  if (!tree) return nullptr;
-  for (int kind = regex_repetition_kind(regex_token_peek(p)); kind != kNotRepetition;
-       kind = regex_repetition_kind(regex_token_peek(p))) {
-    if (too_deep(++*height)) return nullptr;
+// *next is the token after the operators.
+NodePtr Parser::postfixes(NodePtr tree, const char* p, const char** end, int* next) {
+  for (int kind = regex_repetition_kind(*next = regex_token_peek(p)); kind != kNotRepetition;
+       kind = regex_repetition_kind(*next = regex_token_peek(p))) {
     p = regex_token_skip(p);
     if (kind == RN_COUNTED) {
       tree = counted(std::move(tree), p, &p);
@@ -121,7 +135,7 @@ NodePtr Parser::counted(NodePtr operand, const char* p, const char** end) {
   p = regex_number_read(p, &min);
   // Counts beyond a signed 32-bit int are refused: the construction counts
   // copies in signed 32-bit arithmetic.
-  if (!p || min > 0x7FFFFFFF) return fail(13);
+  if (!p || min > 0x7FFFFFFF) return fail(REGEX_ERR_BAD_MINIMUM);
   std::uint64_t max = min;
   if (*p == ',') {
     ++p;
@@ -129,12 +143,12 @@ NodePtr Parser::counted(NodePtr operand, const char* p, const char** end) {
       max = REGEX_NO_MAXIMUM;
     } else {
       p = regex_number_read(p, &max);
-      if (!p || max > 0x7FFFFFFF) return fail(14);
+      if (!p || max > 0x7FFFFFFF) return fail(REGEX_ERR_BAD_MAXIMUM);
     }
   }
-  if (*p != '}') return fail(15);
+  if (*p != '}') return fail(REGEX_ERR_UNFINISHED_COUNT);
   ++p;
-  if (min > max) return fail(16);
+  if (min > max) return fail(REGEX_ERR_BAD_COUNT);
   NodePtr node = regex_node_new();
   node->kind = RN_COUNTED;
   node->min = static_cast<std::uint32_t>(min);
@@ -144,15 +158,12 @@ NodePtr Parser::counted(NodePtr operand, const char* p, const char** end) {
   return node;
 }
 
-NodePtr Parser::group(const char* p, const char** end, int* height) {
-  if (++level > REGEX_MAX_DEPTH) return fail(kTooComplex);
-  NodePtr contents = alternation(regex_token_skip(p), &p, height);
-  --level;
-  if (!contents) return nullptr;
+// The contents are complete: every group inside is final, so stripping
+// here looks only at this group's own level.
+NodePtr Parser::group_close(NodePtr contents, const char* p, const char** end) {
   if (!regex_node_has_backref(contents.get()))
     contents = regex_node_strip_groups(std::move(contents));
-  if (regex_token_peek(p) != RT_GROUP_CLOSE) return fail(2);
-  if (too_deep(++*height)) return nullptr;
+  if (regex_token_peek(p) != RT_GROUP_CLOSE) return fail(REGEX_ERR_UNFINISHED_GROUP);
   NodePtr node = regex_node_new();
   node->kind = RN_GROUP;
   node->child = std::move(contents);
@@ -193,30 +204,26 @@ RegexNodeKind simple_kind(int t) {
   }
 }
 
-NodePtr Parser::atom(const char* p, const char** end, int* height) {
-  int t = regex_token_peek(p);
-  *height = 1;
+// Any atom but a group, which the parse loop opens itself; t is the token at p.
+NodePtr Parser::atom(int t, const char* p, const char** end) {
   switch (t) {
     case RT_SET_CLOSE:
-      return fail(6);
+      return fail(REGEX_ERR_UNEXPECTED_SET_CLOSE);
     case RT_OPTIONAL:
-      return fail(8);
+      return fail(REGEX_ERR_UNEXPECTED_OPTIONAL);
     case RT_PLUS:
-      return fail(9);
+      return fail(REGEX_ERR_UNEXPECTED_PLUS);
     case RT_STAR:
-      return fail(10);
+      return fail(REGEX_ERR_UNEXPECTED_STAR);
     case RT_COUNT_OPEN:
-      return fail(11);
+      return fail(REGEX_ERR_UNEXPECTED_COUNT_OPEN);
     case RT_COUNT_CLOSE:
-      return fail(12);
+      return fail(REGEX_ERR_UNEXPECTED_COUNT_CLOSE);
     case RT_END:
     case RT_ALT:
     case RT_GROUP_CLOSE:
-      *height = 0;
       *end = p;
       return NodePtr(&regex_empty_node);
-    case RT_GROUP_OPEN:
-      return group(p, end, height);
     default:
       break;
   }
@@ -252,7 +259,6 @@ NodePtr Parser::atom(const char* p, const char** end, int* height) {
 }  // namespace
 
 NodePtr regex_parse_alternation(const char* position, const char** end, int flags, int* error) {
-  Parser parser{flags, error, 0};
-  int height = 0;
-  return parser.alternation(position, end, &height);
+  Parser parser{flags, error};
+  return parser.parse(position, end);
 }

@@ -1,8 +1,11 @@
 // Program storage: state and edge allocation and the duplicate rule. Lists
 // are kept newest first; a duplicate of an edge already listed is not stored.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
+#include "regex/error.h"
 #include "regex/program.h"
 
 namespace {
@@ -31,20 +34,65 @@ bool same_operand(const RegexEdge& a, const RegexEdge& b) {
   }
 }
 
-}  // namespace
+// Tables laid out behind the header, each aligned for its type.
+std::size_t aligned(std::size_t n, std::size_t to) {
+  return (n + to - 1) / to * to;
+}
 
-ProgramPtr program_new(int* error) {
-  ProgramPtr program(new (std::nothrow) RegexProgram());
-  if (!program) {
-    *error = 1;
-    return nullptr;
-  }
-  std::fill(std::begin(program->edge_heads), std::end(program->edge_heads), -1);
+ProgramPtr program_allocate(int states, int edges) {
+  const std::size_t edges_at = aligned(sizeof(RegexProgram), alignof(RegexEdge));
+  const std::size_t heads_at =
+      aligned(edges_at + sizeof(RegexEdge) * static_cast<std::size_t>(edges), alignof(int));
+  const std::size_t flags_at = heads_at + sizeof(int) * static_cast<std::size_t>(states);
+  void* block = ::operator new(flags_at + static_cast<std::size_t>(states), std::nothrow);
+  if (!block) return nullptr;
+  auto* bytes = static_cast<unsigned char*>(block);
+  ProgramPtr program(new (block) RegexProgram());
+  program->edges = reinterpret_cast<RegexEdge*>(bytes + edges_at);
+  program->edge_heads = reinterpret_cast<int*>(bytes + heads_at);
+  program->state_flags = bytes + flags_at;
+  program->state_capacity = states;
+  program->edge_capacity = edges;
   return program;
 }
 
+}  // namespace
+
+void ProgramFree::operator()(RegexProgram* program) const {
+  program->~RegexProgram();
+  ::operator delete(program);
+}
+
+ProgramPtr program_new(int* error) {
+  ProgramPtr program = program_allocate(REGEX_MAX_STATES, REGEX_MAX_EDGES);
+  if (!program) {
+    *error = REGEX_ERR_NO_MEMORY;
+    return nullptr;
+  }
+  std::fill_n(program->edge_heads, REGEX_MAX_STATES, -1);
+  std::fill_n(program->state_flags, REGEX_MAX_STATES, 0);
+  return program;
+}
+
+ProgramPtr program_compact(const RegexProgram& program) {
+  ProgramPtr kept = program_allocate(program.state_count, program.edge_count);
+  if (!kept) return nullptr;
+  kept->state_count = program.state_count;
+  kept->edge_count = program.edge_count;
+  std::copy_n(program.edges, program.edge_count, kept->edges);
+  std::copy_n(program.edge_heads, program.state_count, kept->edge_heads);
+  std::copy_n(program.state_flags, program.state_count, kept->state_flags);
+  return kept;
+}
+
+bool program_has_backref(const RegexProgram& program) {
+  for (int e = 0; e < program.edge_count; ++e)
+    if (program.edges[e].kind == RE_BACKREF) return true;
+  return false;
+}
+
 int program_state_new(RegexProgram* program) {
-  if (program->state_count >= REGEX_MAX_STATES) return -1;
+  if (program->state_count >= program->state_capacity) return -1;
   return program->state_count++;
 }
 

@@ -1,6 +1,7 @@
-// The automaton: a fixed-capacity RegexProgram of states and labelled edges,
-// filled by Thompson construction. Each state's edge list holds the newest
-// edge first and never two duplicates (class edges excepted).
+// The automaton: a RegexProgram of states and labelled edges, filled by
+// Thompson construction. Each state's edge list holds the newest edge first
+// and never two duplicates (class edges excepted). A program being built
+// has room for the full limits; a kept one is cut to what it holds.
 #ifndef FLATTEN_REGEX_PROGRAM_H
 #define FLATTEN_REGEX_PROGRAM_H
 
@@ -62,25 +63,40 @@ constexpr unsigned char RS_ACCEPT = 1;
 constexpr unsigned char RS_ON_PATH = 2;
 constexpr unsigned char RS_ENTRY = 4;
 
+// Header and tables in one block (see program_new): edges, then the list
+// heads, then the flags, each sized by its capacity.
 struct RegexProgram {
   int state_count = 0;
-  int edge_heads[REGEX_MAX_STATES];
-  unsigned char state_flags[REGEX_MAX_STATES];
+  int* edge_heads = nullptr;
+  unsigned char* state_flags = nullptr;
   int edge_count = 0;
-  RegexEdge edges[REGEX_MAX_EDGES];
+  RegexEdge* edges = nullptr;
+  int state_capacity = 0;
+  int edge_capacity = 0;
 };
 
-using ProgramPtr = std::unique_ptr<RegexProgram>;
+struct ProgramFree {
+  void operator()(RegexProgram* program) const;
+};
+using ProgramPtr = std::unique_ptr<RegexProgram, ProgramFree>;
 
-// An empty program; null with *error set to 1 when it cannot be allocated.
+// An empty program with room for REGEX_MAX_STATES and REGEX_MAX_EDGES; null
+// with *error set to 1 when it cannot be allocated. Only the list heads and
+// flags are written: the edge table is filled as edges come.
 ProgramPtr program_new(int* error);
+// A copy with exactly the states and edges of `program`, for keeping; null
+// when it cannot be allocated.
+ProgramPtr program_compact(const RegexProgram& program);
+
+// Whether the program holds a back-reference edge, live or dead.
+bool program_has_backref(const RegexProgram& program);
 // The new state's number, or -1 when the state table is full.
 int program_state_new(RegexProgram* program);
 // 1 when stored or a duplicate exists, 0 when the edge table is full.
 int program_edge_add(RegexProgram* program, int source, const RegexEdge& edge);
 // As program_edge_add, for an edge known to be no duplicate: 1 when stored.
 inline int program_edge_append(RegexProgram* program, int source, const RegexEdge& edge) {
-  if (program->edge_count >= REGEX_MAX_EDGES) return 0;
+  if (program->edge_count >= program->edge_capacity) return 0;
   RegexEdge& stored = program->edges[program->edge_count];
   stored = edge;
   stored.next = program->edge_heads[source];

@@ -2,70 +2,86 @@
 // empty edges), release, the three match operations and the error texts.
 // Compilation either gives a complete Regex or leaves nothing allocated.
 // Compilation and matching take the polynomial paths; their results are
-// those of the exhaustive versions in reference.cc.
+// those of the exhaustive versions in regex/reference/, which tests compare
+// them with and the product does not link.
 #include "regex/regex.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "regex/compiled.h"
 #include "regex/epsilon_fast.h"
+#include "regex/error.h"
+#include "regex/key_set.h"
+#include "regex/matcher_backref.h"
 #include "regex/matcher_fast.h"
 #include "regex/node.h"
 #include "regex/program.h"
-#include "regex/reference.h"
 #include "regex/token.h"
 
 namespace {
 
-Regex* compile(const char* pattern, int flags, int* error, EliminateFunction eliminate) {
+Regex* compile(const char* pattern, int flags, int* error, const CompileStages& stages) {
   auto regex = std::make_unique<Regex>();
   const char* end = pattern;
-  regex->tree = regex_parse_alternation(pattern, &end, flags, error);
+  regex->tree = stages.parse(pattern, &end, flags, error);
   if (!regex->tree) return nullptr;
   if (regex_token_peek(end) == RT_GROUP_CLOSE) {
-    *error = 7;
+    *error = REGEX_ERR_UNEXPECTED_GROUP_CLOSE;
     return nullptr;
   }
-  if (regex_node_group_count(regex->tree.get()) > REGEX_MAX_GROUPS) {
-    *error = 17;
+  if (stages.group_count(regex->tree.get()) > REGEX_MAX_GROUPS) {
+    *error = REGEX_ERR_TOO_MANY_GROUPS;
     return nullptr;
   }
-  regex->min_length = regex_node_min_length(regex->tree.get());
+  regex->min_length = stages.min_length(regex->tree.get());
   ProgramPtr first = program_new(error);
   if (!first) return nullptr;
   int start = 0;
   int accept = 0;
-  if (!program_build(regex->tree.get(), first.get(), &start, &accept)) {
-    *error = 18;
+  if (!stages.build(regex->tree.get(), first.get(), &start, &accept)) {
+    *error = REGEX_ERR_TOO_COMPLEX;
     return nullptr;
   }
-  int ignored = 0;
-  regex->program = program_new(&ignored);
-  if (!regex->program || !eliminate(start, accept, first.get(), regex->program.get())) {
-    *error = 18;
+  // Want of memory is error 1, like any other; only a program that does
+  // not fit its limits is error 18.
+  ProgramPtr second = program_new(error);
+  if (!second) return nullptr;
+  if (!stages.eliminate(start, accept, first.get(), second.get())) {
+    *error = REGEX_ERR_TOO_COMPLEX;
+    return nullptr;
+  }
+  first.reset();
+  regex->program = program_compact(*second);
+  if (!regex->program) {
+    *error = REGEX_ERR_NO_MEMORY;
     return nullptr;
   }
   regex->start = start;
-  regex->backref = program_has_backref(*regex->program);
-  if (!regex->backref) regex->shape = program_shape_make(*regex->program);
+  regex->plan = backref_plan_make(*regex->program, start);
+  regex->backref = regex->plan.live;
+  if (!regex->backref) {
+    regex->shape = program_shape_make(*regex->program, start);
+    regex->scratch.prepare(*regex->program, regex->shape);
+  }
   return regex.release();
 }
 
 }  // namespace
 
-Regex* regex_compile_with(const char* pattern, int flags, int* error, EliminateFunction eliminate) {
-  *error = 0;
+Regex* regex_compile_with(const char* pattern, int flags, int* error, const CompileStages& stages) {
+  *error = REGEX_ERR_NONE;
   if (!pattern) {
-    *error = 1;  // nothing to compile; no better code exists
+    *error = REGEX_ERR_NO_MEMORY;  // nothing to compile; no better code exists
     return nullptr;
   }
   try {
-    return compile(pattern, flags, error, eliminate);
+    return compile(pattern, flags, error, stages);
   } catch (const std::bad_alloc&) {
-    *error = 1;
+    *error = REGEX_ERR_NO_MEMORY;
     return nullptr;
   }
 }
@@ -80,7 +96,10 @@ bool regex_text_length(const char* text, int offset, int* length) {
 }
 
 Regex* regex_compile(const char* pattern, int flags, int* error) {
-  return regex_compile_with(pattern, flags, error, program_epsilon_eliminate_fast);
+  static constexpr CompileStages stages{regex_parse_alternation, regex_node_group_count,
+                                        regex_node_min_length, program_build,
+                                        program_epsilon_eliminate_fast};
+  return regex_compile_with(pattern, flags, error, stages);
 }
 
 void regex_free(Regex* regex) {
@@ -91,77 +110,194 @@ int regex_min_length(const Regex* regex) {
   return regex ? static_cast<int>(regex->min_length) : 0;
 }
 
-// Patterns with back-references keep the exhaustive walk: what a path can
-// reach then depends on what it captured. The fast paths keep tables that
-// grow with the text; when they cannot be allocated the exhaustive walk,
-// which needs less, answers instead (the fast paths write no result before
-// their tables exist).
-int regex_match(const Regex* regex, int flags, const char* text, int offset,
-                RegexCaptures* captures) {
-  if (!regex || regex->backref) return regex_match_reference(regex, flags, text, offset, captures);
-  int length = 0;
-  if (!regex_text_length(text, offset, &length)) return -1;
-  try {
-    std::ptrdiff_t end = program_run_fast(*regex->program, regex->shape, flags, text, offset,
-                                          length, regex->start, captures);
-    return end < 0 ? -1 : static_cast<int>(end - offset);
-  } catch (const std::bad_alloc&) {
-    return regex_match_reference(regex, flags, text, offset, captures);
-  }
+namespace {
+
+// The text before the offset is read, never the text after it.
+bool offset_inside(const char* text, int offset) {
+  return offset >= 0 && std::memchr(text, 0, static_cast<std::size_t>(offset)) == nullptr;
 }
 
-int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
-                 int* match_length, RegexCaptures* captures) {
-  if (!regex || regex->backref)
-    return regex_search_reference(regex, flags, text, offset, match_start, match_length, captures);
+// The walks, one run per start position as the search rules are written:
+// memoised for live back-references (what a path can reach then depends on
+// what it captured), and otherwise, where the fast paths cannot answer
+// (out of memory, a text too long for int offsets), the same walk.
+int match_walk(const Regex* regex, int flags, const char* text, int offset, RegexCaptures* captures,
+               MatchBudget& budget) {
   int length = 0;
-  if (!regex_text_length(text, offset, &length)) return 0;
+  if (!regex || !regex_text_length(text, offset, &length)) return -1;
+  KeySet memo;
+  const std::ptrdiff_t end = program_run_backref(*regex->program, regex->plan, flags, text, offset,
+                                                 length, regex->start, captures, &memo, budget);
+  return end < 0 ? -1 : static_cast<int>(end - offset);
+}
+
+int search_walk(const Regex* regex, int flags, const char* text, int offset, int* match_start,
+                int* match_length, RegexCaptures* captures, MatchBudget& budget) {
+  int length = 0;
+  if (!regex || !regex_text_length(text, offset, &length)) return 0;
   // 64-bit bound: no start is tried when the minimum length exceeds the rest.
   const long long last = static_cast<long long>(length) - regex->min_length;
   if (last < offset) return 0;
   int start = 0;
   int end = 0;
+  if (!program_search_backref(*regex->program, regex->plan, flags, text, offset,
+                              static_cast<int>(last), length, regex->start, &start, &end, captures,
+                              budget))
+    return 0;
+  *match_start = start;
+  *match_length = end - start;
+  return 1;
+}
+
+// The starts a search for the last match tries, 0 to *last, and the text
+// it may read, *length moved back to the text's end; false when no start
+// is left.
+bool last_bounds(const Regex* regex, const char* text, int* length, int* last) {
+  int text_length = 0;
+  if (!regex || !regex_text_length(text, 0, &text_length) || *length < 0) return false;
+  // No start may lie beyond the text's end, whatever length the caller gave.
+  if (*length > text_length) *length = text_length;
+  const long long bound = static_cast<long long>(*length) - regex->min_length;
+  if (bound < 0) return false;
+  *last = static_cast<int>(bound);
+  return true;
+}
+
+// With the bounds of last_bounds.
+int search_last_walk(const Regex* regex, int flags, const char* text, int last, int length,
+                     int* match_start, int* match_length, RegexCaptures* captures,
+                     MatchBudget& budget) {
+  int start = 0;
+  int end = 0;
+  if (!program_search_last_backref(*regex->program, regex->plan, flags, text, last, length,
+                                   regex->start, &start, &end, captures, budget))
+    return 0;
+  *match_start = start;
+  *match_length = end - start;
+  return 1;
+}
+
+// The fast paths need no length: they stop at the text's NUL, and read no
+// further than the match needs. They write no result before they have one.
+int match_with(const Regex* regex, int flags, const char* text, int offset, RegexCaptures* captures,
+               MatchBudget& budget) {
+  if (regex && !regex->backref && text && offset_inside(text, offset)) {
+    try {
+      const std::ptrdiff_t end = program_match_fast(*regex->program, regex->shape, regex->scratch,
+                                                    flags, text, offset, regex->start, captures);
+      if (end != kFastTooLong) return end < 0 ? -1 : static_cast<int>(end - offset);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return match_walk(regex, flags, text, offset, captures, budget);
+}
+
+int search_with(const Regex* regex, int flags, const char* text, int offset, int* match_start,
+                int* match_length, RegexCaptures* captures, MatchBudget& budget) {
+  if (!regex || regex->backref || !text || !offset_inside(text, offset))
+    return search_walk(regex, flags, text, offset, match_start, match_length, captures, budget);
+  int start = 0;
+  int end = 0;
+  int found = 0;
   try {
-    if (!program_search_fast(*regex->program, regex->shape, flags, text, offset,
-                             static_cast<int>(last), length, regex->start, &start, &end, captures))
+    found = program_search_fast(*regex->program, regex->shape, regex->scratch, flags, text, offset,
+                                regex->start, &start, &end, captures);
+  } catch (const std::bad_alloc&) {
+    found = static_cast<int>(kFastTooLong);
+  }
+  if (found == kFastTooLong)
+    return search_walk(regex, flags, text, offset, match_start, match_length, captures, budget);
+  if (!found) return 0;
+  // Starts are tried only while the minimum length still fits in the text.
+  // A match is never shorter than that, so this only looks past a match
+  // that is.
+  const auto from_start = static_cast<std::size_t>(start);
+  if (static_cast<std::uint32_t>(end - start) < regex->min_length &&
+      std::memchr(text + from_start, 0, regex->min_length) != nullptr)
+    return 0;
+  *match_start = start;
+  *match_length = end - start;
+  return 1;
+}
+
+int search_last_with(const Regex* regex, int flags, const char* text, int length, int* match_start,
+                     int* match_length, RegexCaptures* captures, MatchBudget& budget) {
+  int last = 0;
+  if (!last_bounds(regex, text, &length, &last)) return 0;
+  if (regex->backref)
+    return search_last_walk(regex, flags, text, last, length, match_start, match_length, captures,
+                            budget);
+  int start = 0;
+  int end = 0;
+  try {
+    if (!program_search_last_fast(*regex->program, regex->shape, regex->scratch, flags, text, last,
+                                  length, regex->start, &start, &end, captures))
       return 0;
   } catch (const std::bad_alloc&) {
-    return regex_search_reference(regex, flags, text, offset, match_start, match_length, captures);
+    return search_last_walk(regex, flags, text, last, length, match_start, match_length, captures,
+                            budget);
   }
   *match_start = start;
   *match_length = end - start;
   return 1;
+}
+
+// One operation with the work bound as budget; *status says whether it ran
+// out.
+template <typename Operation>
+int bounded(int* status, Operation operation) {
+  MatchBudget budget(REGEX_WORK_BOUND);
+  const int result = operation(budget);
+  *status = budget.spent() ? REGEX_GAVE_UP : REGEX_COMPLETE;
+  return result;
+}
+
+}  // namespace
+
+int regex_match(const Regex* regex, int flags, const char* text, int offset,
+                RegexCaptures* captures) {
+  MatchBudget budget = MatchBudget::unbounded();
+  return match_with(regex, flags, text, offset, captures, budget);
+}
+
+int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
+                 int* match_length, RegexCaptures* captures) {
+  MatchBudget budget = MatchBudget::unbounded();
+  return search_with(regex, flags, text, offset, match_start, match_length, captures, budget);
 }
 
 int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
                       int* match_length, RegexCaptures* captures) {
-  if (!regex || regex->backref)
-    return regex_search_last_reference(regex, flags, text, length, match_start, match_length,
-                                       captures);
-  int text_length = 0;
-  if (!regex_text_length(text, 0, &text_length) || length < 0) return 0;
-  // No start may lie beyond the text's end, whatever length the caller gave.
-  if (length > text_length) length = text_length;
-  const long long last = static_cast<long long>(length) - regex->min_length;
-  if (last < 0) return 0;
-  int start = 0;
-  int end = 0;
-  try {
-    if (!program_search_last_fast(*regex->program, regex->shape, flags, text,
-                                  static_cast<int>(last), length, regex->start, &start, &end,
-                                  captures))
-      return 0;
-  } catch (const std::bad_alloc&) {
-    return regex_search_last_reference(regex, flags, text, length, match_start, match_length,
-                                       captures);
-  }
-  *match_start = start;
-  *match_length = end - start;
-  return 1;
+  MatchBudget budget = MatchBudget::unbounded();
+  return search_last_with(regex, flags, text, length, match_start, match_length, captures, budget);
+}
+
+int regex_match_bounded(const Regex* regex, int flags, const char* text, int offset,
+                        RegexCaptures* captures, int* status) {
+  return bounded(status, [&](MatchBudget& budget) {
+    return match_with(regex, flags, text, offset, captures, budget);
+  });
+}
+
+int regex_search_bounded(const Regex* regex, int flags, const char* text, int offset,
+                         int* match_start, int* match_length, RegexCaptures* captures,
+                         int* status) {
+  return bounded(status, [&](MatchBudget& budget) {
+    return search_with(regex, flags, text, offset, match_start, match_length, captures, budget);
+  });
+}
+
+int regex_search_last_bounded(const Regex* regex, int flags, const char* text, int length,
+                              int* match_start, int* match_length, RegexCaptures* captures,
+                              int* status) {
+  return bounded(status, [&](MatchBudget& budget) {
+    return search_last_with(regex, flags, text, length, match_start, match_length, captures,
+                            budget);
+  });
 }
 
 const char* regex_error_text(int code) {
-  static const char* const messages[26] = {
+  static const char* const messages[REGEX_ERR_LAST + 1] = {
       nullptr,
       "out of memory",
       "unfinished sub-expression",
@@ -189,6 +325,6 @@ const char* regex_error_text(int code) {
       "substituted string is too long",
       "bad EBCDIC character class range",
   };
-  if (code < 0 || code > 25) return "unknown error";
+  if (code < REGEX_ERR_NONE || code > REGEX_ERR_LAST) return "unknown error";
   return messages[code];
 }

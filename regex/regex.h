@@ -31,6 +31,22 @@ int regex_search(const Regex* regex, int flags, const char* text, int offset, in
                  int* match_length, RegexCaptures* captures);
 int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
                       int* match_length, RegexCaptures* captures);
+// The bounded operations: as regex_match, regex_search and
+// regex_search_last, but each gives up after REGEX_WORK_BOUND steps of the
+// matcher (a few hundredths of a second). *status then says REGEX_GAVE_UP
+// and the result is that of no match, with the outputs untouched; else it
+// says REGEX_COMPLETE and the result is the unbounded operation's. Only
+// patterns with back-references can make them give up.
+constexpr int REGEX_COMPLETE = 0;
+constexpr int REGEX_GAVE_UP = 1;
+constexpr long long REGEX_WORK_BOUND = 1000000;
+int regex_match_bounded(const Regex* regex, int flags, const char* text, int offset,
+                        RegexCaptures* captures, int* status);
+int regex_search_bounded(const Regex* regex, int flags, const char* text, int offset,
+                         int* match_start, int* match_length, RegexCaptures* captures, int* status);
+int regex_search_last_bounded(const Regex* regex, int flags, const char* text, int length,
+                              int* match_start, int* match_length, RegexCaptures* captures,
+                              int* status);
 const char* regex_error_text(int code);
 int regex_substitute(const char* text, int match_start, int match_length,
                      const RegexCaptures* captures, const char* replacement, char* output,

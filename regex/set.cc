@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "regex/error.h"
 #include "regex/regex.h"
 #include "regex/token.h"
 
@@ -118,7 +119,7 @@ std::unique_ptr<RegexSet> regex_set_parse(const char* p, const char** end, int f
   for (;;) {
     int e = regex_set_element_peek(p);
     if (e == RB_END) {
-      *error = 5;
+      *error = REGEX_ERR_UNFINISHED_SET;
       return nullptr;
     }
     if (e == RB_CLOSE) break;
@@ -128,17 +129,17 @@ std::unique_ptr<RegexSet> regex_set_parse(const char* p, const char** end, int f
         if (cls.member(c)) regex_set_add(*set, c);
       previous = -1;
     } else if (e == RB_BAD_CLASS) {
-      *error = 21;
+      *error = REGEX_ERR_BAD_CLASS;
       return nullptr;
     } else if (e == RB_EQUIVALENCE) {
-      *error = 20;
+      *error = REGEX_ERR_EQUIVALENCE;
       return nullptr;
     } else if (e == RB_COLLATING) {
-      *error = 19;
+      *error = REGEX_ERR_COLLATING;
       return nullptr;
     } else if (e == RB_RANGE) {
       if (previous < 0) {
-        *error = 3;
+        *error = REGEX_ERR_UNEXPECTED_RANGE;
         return nullptr;
       }
       p = regex_set_element_skip(p);
@@ -147,7 +148,7 @@ std::unique_ptr<RegexSet> regex_set_parse(const char* p, const char** end, int f
       if (last == RB_CARET) last = '^';
       if (last == RB_RANGE) last = '-';
       if (last <= 0) {  // the end, "]", or a class-like element
-        *error = 4;
+        *error = REGEX_ERR_UNFINISHED_RANGE;
         return nullptr;
       }
       // Members are lowercased one by one, so [A-Z] under the flag is a to z.

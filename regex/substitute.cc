@@ -5,13 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "regex/error.h"
 #include "regex/regex.h"
 
 namespace {
-
-constexpr int kBadEscape = 22;
-constexpr int kBadBackref = 23;
-constexpr int kTooLong = 24;
 
 struct Output {
   char* buffer;
@@ -25,7 +22,7 @@ struct Output {
   }
 };
 
-int fail(int* error, int code) {
+int fail(int* error, RegexError code) {
   *error = code;
   return 0;
 }
@@ -35,13 +32,13 @@ int fail(int* error, int code) {
 int regex_substitute(const char* text, int match_start, int match_length,
                      const RegexCaptures* captures, const char* replacement, char* output,
                      int max_length, int* error) {
-  if (!text || !replacement || !output || max_length < 0) return fail(error, kTooLong);
+  if (!text || !replacement || !output || max_length < 0) return fail(error, REGEX_ERR_TOO_LONG);
   const std::string_view whole(text);
-  if (match_start > max_length) return fail(error, kTooLong);
+  if (match_start > max_length) return fail(error, REGEX_ERR_TOO_LONG);
   // A match outside the text has no "before" or "after" to copy.
   if (match_start < 0 || match_length < 0 ||
       static_cast<std::size_t>(match_start) + static_cast<std::size_t>(match_length) > whole.size())
-    return fail(error, kTooLong);
+    return fail(error, REGEX_ERR_TOO_LONG);
   const int count = captures ? std::min(captures->count, REGEX_MAX_CAPTURES) : 0;
   Output out{output, max_length};
   out.append(whole.substr(0, static_cast<std::size_t>(match_start)));
@@ -49,27 +46,27 @@ int regex_substitute(const char* text, int match_start, int match_length,
     std::string_view piece(t, 1);
     if (*t == '\\') {
       const char d = t[1];
-      if (d == 0) return fail(error, kBadEscape);
+      if (d == 0) return fail(error, REGEX_ERR_BAD_ESCAPE);
       ++t;
       piece = std::string_view(t, 1);
       if (d >= '1' && d <= '9') {
         const int g = d - '1';
-        if (g >= count) return fail(error, kBadBackref);
+        if (g >= count) return fail(error, REGEX_ERR_BAD_BACKREF);
         const RegexCapturePair& pair = captures->pairs[g];
         // A pair outside the text cannot be what a match recorded.
         if (pair.start < 0 || pair.length < 0 ||
             static_cast<std::size_t>(pair.start) + static_cast<std::size_t>(pair.length) >
                 whole.size())
-          return fail(error, kBadBackref);
+          return fail(error, REGEX_ERR_BAD_BACKREF);
         piece = whole.substr(static_cast<std::size_t>(pair.start),
                              static_cast<std::size_t>(pair.length));
       }
     }
-    if (!out.append(piece)) return fail(error, kTooLong);
+    if (!out.append(piece)) return fail(error, REGEX_ERR_TOO_LONG);
   }
   if (!out.append(whole.substr(static_cast<std::size_t>(match_start) +
                                static_cast<std::size_t>(match_length))))
-    return fail(error, kTooLong);
+    return fail(error, REGEX_ERR_TOO_LONG);
   output[out.n] = '\0';
   return 1;
 }

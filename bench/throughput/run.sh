@@ -1,120 +1,204 @@
 #!/usr/bin/env bash
-# Throughput of flatten against cat, grep -v and awk on one generated folded C
-# file, every command through the same pipe, and peak memory of flatten at two
-# file sizes. Prints a Markdown report on standard output.
+# Throughput of flatten on one generated folded C file, side by side with its
+# peers: into a pipe against cat writing into a pipe of the same size (1 MB,
+# what flatten grows its own pipe to), against plain cat (the kernel's default
+# pipe), grep -v and awk; into a regular file against dd bs=1M and cat. Every
+# program is timed and measured on its own by bench/tools/measure (wall time,
+# user+system CPU time, peak RSS from wait4), the commands interleaved, run
+# after run. Prints a Markdown report.
 #
-#   bench/throughput/run.sh [-s MB] [-m MB] [-n REPS] [-b FLATTEN] [-o FILE]
+#   bench/throughput/run.sh [--quick] [--check] [-s MB] [-m MB] [-n RUNS]
+#                           [-B OTHER] [-o FILE] [-b FLATTEN | FLATTEN]
 #
+#   --quick    a smoke run for CI: -s 20 -m 2 -n 3
+#   --check    exit with status 1 when a target is missed
 #   -s MB      size of the timed file (default 200)
-#   -m MB      size of the smaller file of the memory test (default 20)
-#   -n REPS    repetitions of every command; the median counts (default 11)
-#   -b FLATTEN the program to measure (default: build-bench/flatten, else
-#              build/flatten, under the repository root)
+#   -m MB      size of the smaller file of the memory comparison (default 20)
+#   -n RUNS    runs of every command (default 11)
+#   -B OTHER   a second flatten program timed beside the first (-F rows),
+#              to compare two builds in one run
 #   -o FILE    also write the report to FILE
+#   FLATTEN    the program (default: build-bench/flatten, else build/flatten)
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/../lib.sh"
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-size=200
-small=20
-reps=11
-flatten=""
-report_file=""
-while getopts "s:m:n:b:o:" option; do
-  case $option in
-    s) size=$OPTARG ;;
-    m) small=$OPTARG ;;
-    n) reps=$OPTARG ;;
-    b) flatten=$OPTARG ;;
-    o) report_file=$OPTARG ;;
-    *) sed -n '6,13p' "$0" >&2; exit 2 ;;
+size=200 small=20 runs=11 check=0 other="" report_file="" flatten_arg=""
+while (($#)); do
+  case $1 in
+    --quick) size=20 small=2 runs=3 ;;
+    -s) size=$2; shift ;;
+    -m) small=$2; shift ;;
+    -n) runs=$2; shift ;;
+    -B) other=$(bench_flatten "$2"); shift ;;
+    *) bench_option 10,22 "$@"; shift $((bench_words - 1)) ;;
   esac
+  shift
 done
-if [[ -z $flatten ]]; then
-  for candidate in "$root/build-bench/flatten" "$root/build/flatten"; do
-    [[ -x $candidate ]] && { flatten=$candidate; break; }
-  done
-fi
-[[ -n $flatten && -x $flatten ]] || { echo "run.sh: no flatten program (use -b)" >&2; exit 2; }
-flatten=$(cd "$(dirname "$flatten")" && pwd)/$(basename "$flatten")
-[[ -x /usr/bin/time ]] || { echo "run.sh: /usr/bin/time is missing (Debian package time)" >&2; exit 2; }
-ini=$root/flatten.ini
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/flatten-throughput.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+[[ $runs =~ ^[1-9][0-9]*$ ]] || bench_die "-n wants a positive number of runs"
+flatten=$(bench_flatten "$flatten_arg")
+bench_require python3 cat grep awk dd sort
+bench_workdir throughput
+bench_build_measure
 cd "$work"
 
 echo "generating ${size} MB and ${small} MB files in $work" >&2
-python3 "$here/generate.py" "$size" big.c
-python3 "$here/generate.py" "$small" small.c
+python3 "$bench_dir/throughput/generate.py" "$size" big.c
+python3 "$bench_dir/throughput/generate.py" "$small" small.c
 
-# Every command reads the file named by $f and writes into the same pipe.
-names=(cat "grep -v" awk "flatten -F" flatten "flatten -f -l")
-commands=(
-  'cat "$f"'
-  'grep -v "^/\*@@" "$f"'
-  'awk "!/^\/\*@@/" "$f"'
-  '"$flatten" -i "$ini" -F "$f"'
-  '"$flatten" -i "$ini" "$f"'
-  '"$flatten" -i "$ini" -f -l "$f"'
+mb=1048576
+# name | where the output goes (pipe:BYTES, 0 for the kernel's default, or
+# file) | command, whose words are evaluated with $f naming the input.
+rows=(
+  "cat, 64 KB pipe|pipe:0|cat \"\$f\""
+  "cat, 1 MB pipe|pipe:$mb|cat \"\$f\""
+  "grep -v|pipe:0|grep -v '^/\\*@@' \"\$f\""
+  "awk|pipe:0|awk '!/^\\/\\*@@/' \"\$f\""
+  "flatten -F|pipe:0|\"\$flatten\" -i \"\$bench_ini\" -F \"\$f\""
+  "flatten|pipe:0|\"\$flatten\" -i \"\$bench_ini\" \"\$f\""
+  "flatten -f -l|pipe:0|\"\$flatten\" -i \"\$bench_ini\" -f -l \"\$f\""
+  "dd bs=1M|file|dd if=\"\$f\" bs=1M status=none"
+  "cat|file|cat \"\$f\""
+  "flatten -F|file|\"\$flatten\" -i \"\$bench_ini\" -F \"\$f\""
 )
-export flatten ini
-
-pipe_run() {  # command, file: runs it into the pipe, fails if any stage fails
-  f=$2 bash -o pipefail -c "$1 | cat >/dev/null"
+if [[ -n $other ]]; then
+  rows+=("other flatten -F|pipe:0|\"\$other\" -i \"\$bench_ini\" -F \"\$f\""
+         "other flatten -F|file|\"\$other\" -i \"\$bench_ini\" -F \"\$f\"")
+fi
+names=() sinks=() commands=()
+for row in "${rows[@]}"; do
+  IFS='|' read -r name sink command <<<"$row"
+  names+=("$name") sinks+=("$sink") commands+=("$command")
+done
+row_index() {  # name sink
+  local i
+  for i in "${!names[@]}"; do
+    [[ ${names[$i]} == "$1" && ${sinks[$i]} == "$2"* ]] && { echo "$i"; return; }
+  done
 }
 
-now() { date +%s%N; }
+run_row() {  # index input: one measure line
+  # shellcheck disable=SC2034  # f is named by the evaluated command
+  local f=$2 sink=${sinks[$1]}
+  eval "set -- ${commands[$1]}"
+  case $sink in
+    pipe:*) "$measure" -p "${sink#pipe:}" -- "$@" ;;
+    file) "$measure" -o "$work/out" -- "$@" ;;
+  esac
+}
 
-# Warm the page cache and check that every command runs clean.
-for command in "${commands[@]}"; do pipe_run "$command" big.c; done
-
-declare -A times
-for ((rep = 0; rep < reps; ++rep)); do
-  # Interleaved, so that a slow phase of the machine hits every command.
-  for i in "${!commands[@]}"; do
-    start=$(now)
-    pipe_run "${commands[$i]}" big.c
-    times[$i]+="$(( $(now) - start )) "
+declare -A wall cpu rss pipe writes written small_rss
+# Warms the page cache, checks that every command runs clean, and takes the
+# peak memory at the smaller size.
+for i in "${!names[@]}"; do
+  line=$(run_row "$i" small.c) || bench_die "${names[$i]} failed: $line"
+  small_rss[$i]=$(bench_field maxrss_kb "$line")
+  line=$(run_row "$i" big.c) || bench_die "${names[$i]} failed: $line"
+done
+count=${#names[@]}
+for ((run = 0; run < runs; ++run)); do
+  echo "run $((run + 1)) of $runs" >&2
+  # Interleaved, starting one command later each run, so that a slow phase
+  # of the machine hits every command alike.
+  for ((k = 0; k < count; ++k)); do
+    i=$(((k + run) % count))
+    line=$(run_row "$i" big.c) || bench_die "${names[$i]} failed: $line"
+    wall[$i]+="$(bench_field wall "$line") "
+    cpu[$i]+="$(bench_field cpu "$line") "
+    rss[$i]+="$(bench_field maxrss_kb "$line") "
+    pipe[$i]=$(bench_field pipe_bytes "$line")
+    writes[$i]=$(bench_field writes "$line")
+    written[$i]=$(bench_field written "$line")
   done
 done
+rm -f "$work/out"
 
-median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# Peak memory in kB of one run of the command, and its CPU seconds (user plus
-# system; the pipe's consumer not included).
-resources() {  # command, file
-  f=$2 /usr/bin/time -v -o "$work/time.txt" bash -c "exec $1" | cat >/dev/null
-  awk -F': ' '/Maximum resident set size/ { kb = $2 } /User time|System time/ { cpu += $2 }
-              END { printf "%d %.3f\n", kb, cpu }' "$work/time.txt"
+seconds() { bench_format %.3f "$(bench_stats <<<"$1")"; }
+ratio() { bench_format %.2f "$(bench_stats <<<"$(bench_ratios "$1" "$2")")"; }
+median_ratio() { bench_stats <<<"$(bench_ratios "$1" "$2")" | cut -d' ' -f1; }
+peak() { bench_stats <<<"$1" | cut -d' ' -f3; }
+write_size() {  # index: number of writes and their mean size
+  awk -v n="${writes[$1]}" -v b="${written[$1]}" \
+    'BEGIN { if (n > 0) printf "%d × %.0f KB", n, b / n / 1024; else print "?" }'
+}
+pipe_size() {
+  awk -v b="${pipe[$1]}" 'BEGIN { if (b >= 1048576) printf "%g MB", b / 1048576; else printf "%g KB", b / 1024 }'
 }
 
+cat64=$(row_index "cat, 64 KB pipe" pipe)
+cat1m=$(row_index "cat, 1 MB pipe" pipe)
+dd=$(row_index "dd bs=1M" file)
+catfile=$(row_index cat file)
+flat_pipe=$(row_index "flatten -F" pipe)
+flat_file=$(row_index "flatten -F" file)
 bytes=$(stat -c %s big.c)
+
 {
-  echo "## Throughput"
+  echo "## Throughput of flatten"
   echo
   echo "File: $(awk -v b="$bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }'), $(wc -l <big.c) lines," \
-       "$(grep -c '^/\*@@' big.c) fold lines; median of $reps runs; every command piped into cat."
-  echo "Machine: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1), $(nproc) CPUs," \
-       "load average $(cut -d' ' -f1 /proc/loadavg) at the end; awk is" \
-       "$(readlink -f "$(command -v awk)" | xargs basename)."
+       "$(grep -c '^/\*@@' big.c) fold lines. $runs interleaved runs of every command;" \
+       "each figure is the median (min–max); a ratio is taken run by run against the" \
+       "peer's run beside it. CPU is user+system of the program alone; peak RSS is its own."
+  bench_machine
+  bench_program "$flatten"
+  [[ -n $other ]] && bench_program "$other"
+  echo "Scratch directory on $(stat -f -c %T "$work"); awk is $(readlink -f "$(command -v awk)" | xargs basename)."
   echo
-  echo "| command | seconds | MB/s | time / cat |"
-  echo "|---|---:|---:|---:|"
-  cat_ns=$(median <<<"${times[0]}")
-  for i in "${!commands[@]}"; do
-    ns=$(median <<<"${times[$i]}")
-    awk -v n="${names[$i]}" -v ns="$ns" -v c="$cat_ns" -v b="$bytes" \
-      'BEGIN { printf "| %s | %.3f | %.0f | %.2f |\n", n, ns / 1e9, b / 1e6 / (ns / 1e9), ns / c }'
+  echo "### Into a pipe (read by \`cat >/dev/null\`)"
+  echo
+  echo "Pipe: the size at the end of each run; flatten grows its own with F_SETPIPE_SZ."
+  echo
+  echo "| command | pipe | wall s | CPU s | wall / cat 1 MB | CPU / cat 1 MB | wall / cat 64 KB | peak RSS kB at ${small} / ${size} MB | writes |"
+  echo "|---|---|---:|---:|---:|---:|---:|---:|---:|"
+  for i in "${!names[@]}"; do
+    [[ ${sinks[$i]} == pipe:* ]] || continue
+    echo "| ${names[$i]} | $(pipe_size "$i") | $(seconds "${wall[$i]}") | $(seconds "${cpu[$i]}")" \
+         "| $(ratio "${wall[$i]}" "${wall[$cat1m]}") | $(ratio "${cpu[$i]}" "${cpu[$cat1m]}")" \
+         "| $(ratio "${wall[$i]}" "${wall[$cat64]}") | ${small_rss[$i]} / $(peak "${rss[$i]}") | $(write_size "$i") |"
   done
   echo
-  echo "## Peak memory (maximum resident set size, kB) and CPU time"
+  echo "### Into a regular file"
   echo
-  echo "| command | kB at ${small} MB | kB at ${size} MB | CPU s at ${size} MB |"
-  echo "|---|---:|---:|---:|"
-  for i in "${!commands[@]}"; do
-    read -r small_kb _ < <(resources "${commands[$i]}" small.c)
-    read -r big_kb big_cpu < <(resources "${commands[$i]}" big.c)
-    echo "| ${names[$i]} | $small_kb | $big_kb | $big_cpu |"
+  echo "| command | wall s | CPU s | wall / dd | CPU / dd | wall / cat | peak RSS kB at ${small} / ${size} MB | writes |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+  for i in "${!names[@]}"; do
+    [[ ${sinks[$i]} == file ]] || continue
+    echo "| ${names[$i]} | $(seconds "${wall[$i]}") | $(seconds "${cpu[$i]}")" \
+         "| $(ratio "${wall[$i]}" "${wall[$dd]}") | $(ratio "${cpu[$i]}" "${cpu[$dd]}")" \
+         "| $(ratio "${wall[$i]}" "${wall[$catfile]}") | ${small_rss[$i]} / $(peak "${rss[$i]}") | $(write_size "$i") |"
   done
-} | tee ${report_file:+"$report_file"}
+  if [[ -n $other ]]; then
+    other_pipe=$(row_index "other flatten -F" pipe)
+    other_file=$(row_index "other flatten -F" file)
+    echo
+    echo "Other program against the first, -F: into a pipe, wall" \
+         "$(ratio "${wall[$other_pipe]}" "${wall[$flat_pipe]}"), CPU $(ratio "${cpu[$other_pipe]}" "${cpu[$flat_pipe]}");" \
+         "into a regular file, wall $(ratio "${wall[$other_file]}" "${wall[$flat_file]}")," \
+         "CPU $(ratio "${cpu[$other_file]}" "${cpu[$flat_file]}")."
+  fi
+  echo
+  echo "### Against the targets (medians)"
+  echo
+  # The peer is the cat whose pipe was as large as the one flatten wrote into.
+  peer=$cat1m
+  [[ ${pipe[$flat_pipe]} == "${pipe[$cat64]}" ]] && peer=$cat64
+  value=$(median_ratio "${cpu[$flat_pipe]}" "${cpu[$peer]}")
+  bench_verdict "$value" 1.2
+  echo "- flatten -F into a pipe, CPU time / cat into the same $(pipe_size "$peer") pipe: $(printf %.2f "$value") (target ≤ 1.2): $verdict"
+  value=$(median_ratio "${wall[$flat_pipe]}" "${wall[$peer]}")
+  bench_verdict "$value" 1.0
+  echo "- flatten -F into a pipe, wall time / cat into the same $(pipe_size "$peer") pipe: $(printf %.2f "$value") (target ≤ 1.0): $verdict"
+  value=$(median_ratio "${wall[$flat_file]}" "${wall[$dd]}")
+  bench_verdict "$value" 1.5
+  echo "- flatten -F into a regular file, wall time / dd bs=1M: $(printf %.2f "$value") (target ≤ 1.5): $verdict"
+  for i in "${!names[@]}"; do
+    [[ ${names[$i]} == *flatten* ]] || continue
+    growth=$(($(peak "${rss[$i]}") - small_rss[$i]))
+    bench_verdict "$growth" 1024
+    echo "- ${names[$i]} (${sinks[$i]%%:*}), peak RSS at ${size} MB − at ${small} MB: ${growth} kB (flat: ≤ 1024 kB): $verdict"
+  done
+} >"$work/report.md"
+cat "$work/report.md"
+bench_finish
+exit 0

@@ -1,7 +1,5 @@
 #include "cli/command_line.h"
 
-#include "cli/run.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,11 +102,6 @@ TEST(CommandLine, UsageErrors) {
       {}, {"-x"}, {"-f", "-q", "a"}, {"-i"}, {"-f", "-d"}, {"-L"},
   };
   for (auto words : cases) EXPECT_FALSE(parse(words)) << words.size();
-}
-
-TEST(CommandLine, NoArgumentVectorAtAllIsAUsageError) {
-  char* none[] = {nullptr};
-  EXPECT_EXIT(flatten_run(0, none), testing::ExitedWithCode(1), "^usage: flatten ");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -8,7 +7,10 @@
 #include <string>
 
 #include "files/files.h"
-#include "tests/files/scratch.h"
+#include "tests/files/layer_results.h"
+#if !defined(FLATTEN_DOS_RULES)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -53,7 +55,7 @@ TEST(ExtensionFind, Table) {
   }
 }
 
-#if !defined(FLATTEN_TARGET_OS2)
+#if !defined(FLATTEN_DOS_RULES)
 
 TEST_F(IniSearch, ReadableFileCheckWantsARegularFile) {
   file_write("plain");
@@ -194,7 +196,7 @@ TEST_F(IniSearch, NamesOverTheLimitDoNotCount) {
             std::string(496, 'b') + ".ini");
 }
 
-#else
+#elif defined(FLATTEN_TARGET_OS2)
 
 // On the host the OS/2 names are plain file names: "C:\TOOLS\FLATTEN.exe" is
 // one file of that name in the current directory, which is exactly what the
@@ -276,6 +278,83 @@ TEST_F(IniSearch, Os2WholePathIsSearched) {
   while (path.size() < 3000) path += "C:\\NOWHERE\\" + std::to_string(path.size()) + ";";
   EnvironmentSetting setting("PATH", path + "C:\\LAST");
   EXPECT_EQ(result_of(path_search("flatten.exe", "PATH")), "C:\\LAST\\flatten.exe");
+}
+
+#else
+
+// Windows: the same rules on real drives and directories, in the scratch
+// directory (its name has backslashes, as the system gives it).
+TEST_F(IniSearch, WindowsReadableFileCheckOpensOnly) {
+  file_write("plain");
+  directory_make("folder");
+  EXPECT_EQ(readable_file_check("plain"), 1);
+  EXPECT_EQ(readable_file_check("PLAIN"), 1);
+  EXPECT_EQ(readable_file_check("missing"), 0);
+  EXPECT_EQ(readable_file_check("folder"), 0);  // no directory opens as a stream
+  EXPECT_EQ(readable_file_check("NUL"), 1);     // no file-type test, as on OS/2
+}
+
+TEST_F(IniSearch, WindowsProgramFileBesideTheIni) {
+  const std::string tools = scratch_.path() + "\\TOOLS";
+  directory_make("TOOLS");
+  directory_make("OS2");
+  file_write(scratch_ / ".flattenrc");  // no home file in this build
+  file_write(tools + "\\FLATTEN.exe");
+  {
+    EnvironmentSetting path("PATH", scratch_.path() + "\\OS2;" + tools);
+    EXPECT_EQ(result_of(ini_filename_find((tools + "\\FLATTEN.EXE").c_str())),
+              tools + "\\FLATTEN.ini");
+    EXPECT_EQ(result_of(ini_filename_find("C:FLATTEN.EXE")), tools + "\\FLATTEN.ini");
+    // The file system ignores case; the name keeps the one searched for.
+    EXPECT_EQ(result_of(ini_filename_find("flatten")), tools + "\\flatten.ini");
+    EXPECT_EQ(result_of(ini_filename_find("C:\\OTHER\\ZO.EXE")), "ZO.ini");
+    file_write("FLATTEN.exe");
+    EXPECT_EQ(result_of(ini_filename_find((tools + "\\FLATTEN.EXE").c_str())), "FLATTEN.ini");
+  }
+  EXPECT_EQ(result_of(ini_filename_find("nothing.com")), "nothing.ini");
+}
+
+TEST_F(IniSearch, WindowsPathEntries) {
+  const std::string tools = directory_make("tools");
+  const std::string bin = directory_make("BIN");
+  file_write(tools + "/flatten.exe");
+  file_write(bin + "\\flatten.exe");
+  struct Case {
+    std::string path;
+    std::optional<std::string> found;
+  } cases[] = {
+      {tools + "/", tools + "/\\flatten.exe"},  // a '/' still gets its '\\'
+      {";;" + bin + "\\;", bin + "\\flatten.exe"},
+      {scratch_.path() + "\\NONE;" + bin, bin + "\\flatten.exe"},
+      {scratch_.path() + "\\NONE:" + bin, std::nullopt},  // ':' does not separate here
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EnvironmentSetting path("PATH", c.path);
+    EXPECT_EQ(result_of(path_search("flatten.exe", "PATH")), c.found) << "PATH " << c.path;
+  }
+  EnvironmentSetting path("PATH", tools + "/");
+  EXPECT_EQ(result_of(ini_filename_find("flatten")), tools + "/\\flatten.ini");
+}
+
+TEST_F(IniSearch, WindowsWholePathIsSearched) {
+  const std::string last = directory_make("LAST");
+  file_write(last + "\\flatten.exe");
+  std::string path;
+  while (path.size() < 3000) path += "C:\\NOWHERE\\" + std::to_string(path.size()) + ";";
+  EnvironmentSetting setting("PATH", path + last);
+  EXPECT_EQ(result_of(path_search("flatten.exe", "PATH")), last + "\\flatten.exe");
+}
+
+TEST_F(IniSearch, WindowsDefaultNamesOverTheLimit) {
+  // ".exe" takes the extension's place, and a default name over the limit
+  // is left empty rather than cut.
+  const std::string base_496(496, 'b');
+  EXPECT_EQ(result_of(ini_filename_find(base_496.c_str())), base_496 + ".ini");
+  EXPECT_EQ(result_of(ini_filename_find((std::string(495, 'b') + ".long").c_str())),
+            std::string(495, 'b') + ".ini");
+  EXPECT_EQ(result_of(ini_filename_find((base_496 + "b").c_str())), "");
+  EXPECT_EQ(result_of(ini_filename_find(("C:\\" + std::string(501, 'b')).c_str())), "");
 }
 
 #endif

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -7,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "files/directory_check.h"
 #include "files/files.h"
-#include "tests/files/scratch.h"
+#include "tests/files/layer_results.h"
 #if defined(FLATTEN_TARGET_OS2)
 #include "files/os2_services.h"
+#elif defined(FLATTEN_TARGET_WINDOWS)
+#include <windows.h>
 #endif
 
 namespace {
@@ -29,7 +31,7 @@ void cases_check(const std::vector<Case>& cases) {
 
 const std::string directory_400 = "/" + std::string(398, 'd') + "/";
 
-#if !defined(FLATTEN_TARGET_OS2)
+#if !defined(FLATTEN_DOS_RULES)
 
 TEST(NestedFilenameBuild, UnixTable) {
   EnvironmentSetting home("HOME", "/home/ann");
@@ -108,11 +110,17 @@ TEST(FileOpen, UnixOpensWithTheMode) {
 class Os2Nested : public ::testing::Test {
  protected:
   void SetUp() override {
-    os2_host_drive_set('C');
+#if defined(FLATTEN_TARGET_OS2)
     os2_host_handle_type_set(-1);
+#endif
     file_services_start();
   }
-  void TearDown() override { os2_host_handle_type_set(-1); }
+#if defined(FLATTEN_TARGET_OS2)
+  void TearDown() override {
+    os2_host_handle_type_set(-1);
+  }
+#endif
+  CurrentDrive drive_{'C'};
 };
 
 TEST_F(Os2Nested, Table) {
@@ -135,6 +143,7 @@ TEST_F(Os2Nested, Table) {
   });
 }
 
+#if defined(FLATTEN_TARGET_OS2)
 TEST_F(Os2Nested, FileOpenRefusesDevicesAndPipes) {
   ScratchDirectory scratch;
   const std::string name = scratch / "f";
@@ -157,6 +166,36 @@ TEST_F(Os2Nested, FileOpenRefusesDevicesAndPipes) {
     if (stream != nullptr) std::fclose(stream);
   }
 }
+
+#else
+
+// The handle type from the system: only disk files open; NUL, the console
+// and pipes are refused. Every file opens in binary mode.
+TEST_F(Os2Nested, WindowsFileOpenRefusesDevicesAndPipes) {
+  ScratchDirectory scratch;
+  const std::string name = scratch / "f";
+  file_write(name, std::string("a\r\nb\x1a"
+                               "c\n"));
+  std::FILE* disk = file_open(name.c_str(), "r");
+  ASSERT_NE(disk, nullptr);
+  char buffer[16] = {};
+  EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, disk), 7u);
+  EXPECT_EQ(std::string(buffer, 7),
+            "a\r\nb\x1a"
+            "c\n");
+  std::fclose(disk);
+  EXPECT_EQ(file_open("NUL", "r"), nullptr);  // opens, but is a device
+  EXPECT_EQ(file_open((scratch / "missing").c_str(), "r"), nullptr);
+
+  const char pipe_name[] = "\\\\.\\pipe\\flatten_file_open_test";
+  const HANDLE pipe =
+      CreateNamedPipeA(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(file_open(pipe_name, "r"), nullptr);
+  CloseHandle(pipe);
+}
+
+#endif
 
 #endif
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
-#include <pwd.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/files.h"
-#include "tests/files/scratch.h"
-#if defined(FLATTEN_TARGET_OS2)
-#include "files/os2_services.h"
+#include "tests/files/layer_results.h"
+#if !defined(FLATTEN_DOS_RULES)
+#include <pwd.h>
 #endif
 
 namespace {
@@ -25,7 +25,7 @@ void cases_check(const std::vector<Case>& cases) {
 
 const std::string printable_500(500, 'n');
 
-#if !defined(FLATTEN_TARGET_OS2)
+#if !defined(FLATTEN_DOS_RULES)
 
 // A real user of this machine: the test takes its home from the database.
 std::string root_home() {
@@ -124,12 +124,11 @@ TEST(FilenameNormalise, UnixRenormalisingTheResultKeepsIt) {
 
 #else
 
+// The DOS-family rules of OS/2 and Windows, with drive C current at start.
 class Os2Normalise : public ::testing::Test {
  protected:
-  void SetUp() override {
-    os2_host_drive_set('C');
-    file_services_start();
-  }
+  void SetUp() override { file_services_start(); }
+  CurrentDrive drive_{'C'};
 };
 
 TEST_F(Os2Normalise, Table) {
@@ -166,13 +165,23 @@ TEST_F(Os2Normalise, RefusesEachReservedCharacterAnywhere) {
 }
 
 TEST_F(Os2Normalise, PrefixIsTheDriveRecordedAtStartInLowerCase) {
-  os2_host_drive_set('E');
-  EXPECT_EQ(result_of(filename_normalise("x")), "c:x");  // not yet recorded
+  // Windows has the drives that Wine maps: C and the scratch drive S.
+#if defined(FLATTEN_TARGET_OS2)
+  const char other = 'E', last = 'a';
+#else
+  const char other = 'S', last = 'c';
+#endif
+  {
+    CurrentDrive change(other);
+    EXPECT_EQ(result_of(filename_normalise("x")), "c:x");  // not yet recorded
+    file_services_start();
+    EXPECT_EQ(result_of(filename_normalise("x")),
+              std::string(1, static_cast<char>(std::tolower(other))) + ":x");
+  }
+  CurrentDrive change(last);
   file_services_start();
-  EXPECT_EQ(result_of(filename_normalise("x")), "e:x");
-  os2_host_drive_set('a');
-  file_services_start();
-  EXPECT_EQ(result_of(filename_normalise("\\x")), "a:/x");
+  EXPECT_EQ(result_of(filename_normalise("\\x")),
+            std::string(1, static_cast<char>(std::tolower(last))) + ":/x");
 }
 
 TEST_F(Os2Normalise, RenormalisingTheResultKeepsIt) {

@@ -8,27 +8,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/files.h"
-#include "tests/files/scratch.h"
+#include "tests/files/layer_results.h"
 
 namespace {
 
-std::vector<std::string> expanded(std::vector<std::string> arguments) {
-  std::vector<char*> vector;
-  for (std::string& argument : arguments) vector.push_back(argument.data());
-  vector.push_back(nullptr);
-  int argc = static_cast<int>(arguments.size());
-  char** argv = vector.data();
-  os2_arguments_expand(argc, argv);
-  std::vector<std::string> result;
-  for (int i = 0; i < argc; ++i) result.emplace_back(argv[i]);
-  EXPECT_EQ(argv[argc], nullptr);
-  return result;
-}
-
 using Arguments = std::vector<std::string>;
+
+Arguments expanded(Arguments arguments) {
+  return arguments_expanded(os2_arguments_expand, std::move(arguments));
+}
 
 class ArgumentsExpand : public ::testing::Test {
  protected:

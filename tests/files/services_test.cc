@@ -1,7 +1,5 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +8,12 @@
 #include <string>
 
 #include "files/files.h"
-#include "tests/files/scratch.h"
+#include "tests/files/layer_results.h"
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -43,13 +46,32 @@ TEST(BackupFilenameMake, Table) {
       {std::string(501, 'n'), std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-#if defined(FLATTEN_TARGET_OS2)
+#if defined(FLATTEN_DOS_RULES)
     const std::optional<std::string>& expected = c.os2_result;
 #else
     const std::optional<std::string>& expected = c.unix_result;
 #endif
     EXPECT_EQ(result_of(backup_filename_make(c.name.c_str())), expected) << c.name;
   }
+}
+
+// The mode word of a writable and of a read-only file: Windows reports the
+// owner's bits for everyone.
+#if defined(_WIN32)
+constexpr int writable_mode = S_IFREG | 0666;
+constexpr int readonly_mode = S_IFREG | 0444;
+#else
+constexpr int writable_mode = S_IFREG | 0644;
+constexpr int readonly_mode = S_IFREG | 0444;
+#endif
+
+// A second name for the file `name`.
+bool hard_link_make(const std::string& name, const std::string& other) {
+#if defined(_WIN32)
+  return CreateHardLinkA(other.c_str(), name.c_str(), nullptr) != 0;
+#else
+  return link(name.c_str(), other.c_str()) == 0;
+#endif
 }
 
 class FileServices : public ::testing::Test {
@@ -79,11 +101,13 @@ TEST_F(FileServices, DeleteOfReadOnlyFilesAndDirectories) {
   // read-only attribute before it removed the name.
   file_write(file_, "x", 0444);
   const std::string other = scratch_ / "other";
-  ASSERT_EQ(link(file_.c_str(), other.c_str()), 0);
+  ASSERT_TRUE(hard_link_make(file_, other));
   EXPECT_EQ(file_delete(file_.c_str()), 1);
   EXPECT_FALSE(std::filesystem::exists(file_));
 #if defined(FLATTEN_TARGET_OS2)
   EXPECT_EQ(file_mode_get(other.c_str()) & 0777, 0600);
+#elif defined(FLATTEN_TARGET_WINDOWS)
+  EXPECT_EQ(file_readonly_check(other.c_str()), 0);  // the attribute belongs to the file
 #else
   EXPECT_EQ(file_mode_get(other.c_str()) & 0777, 0444);
 #endif
@@ -92,6 +116,11 @@ TEST_F(FileServices, DeleteOfReadOnlyFilesAndDirectories) {
   const std::string directory = scratch_ / "directory";
   std::filesystem::create_directory(directory);
   file_write(directory + "/inside");
+#if defined(FLATTEN_TARGET_WINDOWS)
+  // Windows keeps no permission bits for a directory.
+  EXPECT_EQ(file_delete(directory.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+#else
   ASSERT_EQ(chmod(directory.c_str(), 0555), 0);
   EXPECT_EQ(file_delete(directory.c_str()), 0);
   struct stat status;
@@ -104,15 +133,17 @@ TEST_F(FileServices, DeleteOfReadOnlyFilesAndDirectories) {
   EXPECT_EQ(file_delete(directory.c_str()), 0);
   EXPECT_TRUE(std::filesystem::is_directory(directory));
 #endif
+#endif
 }
 
 TEST_F(FileServices, ModeGetAndReadonlyCheck) {
   file_write(file_, "x", 0644);
-  EXPECT_EQ(file_mode_get(file_.c_str()), S_IFREG | 0644);
+  EXPECT_EQ(file_mode_get(file_.c_str()), writable_mode);
   EXPECT_EQ(file_mode_get(scratch_.path().c_str()), -1);
   EXPECT_EQ(file_mode_get(missing_.c_str()), -1);
   EXPECT_EQ(file_readonly_check(file_.c_str()), 0);
   ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+  EXPECT_EQ(file_mode_get(file_.c_str()), readonly_mode);
   EXPECT_EQ(file_readonly_check(file_.c_str()), 1);
   EXPECT_EQ(file_readonly_check(scratch_.path().c_str()), 0);
   EXPECT_EQ(file_readonly_check(missing_.c_str()), 0);
@@ -120,7 +151,7 @@ TEST_F(FileServices, ModeGetAndReadonlyCheck) {
 
 TEST_F(FileServices, ModeSet) {
   file_write(file_, "x", 0644);
-#if defined(FLATTEN_TARGET_OS2)
+#if defined(FLATTEN_DOS_RULES)
   // Only the read-only attribute can be set; a file stays readable.
   struct Case {
     int mode;
@@ -157,7 +188,7 @@ TEST(FilenameCompare, CaseRules) {
   };
   auto sign = [](int value) { return (value > 0) - (value < 0); };
   for (const Case& c : cases) {
-#if defined(FLATTEN_TARGET_OS2)
+#if defined(FLATTEN_DOS_RULES)
     EXPECT_EQ(sign(filename_compare(c.first, c.second)), c.os2_sign) << c.first << " " << c.second;
 #else
     EXPECT_EQ(sign(filename_compare(c.first, c.second)), c.unix_sign) << c.first << " " << c.second;
@@ -168,7 +199,7 @@ TEST(FilenameCompare, CaseRules) {
 TEST(FilenameCopy, CopiesIntoTheArea) {
   char area[filename_limit + 1];
   EXPECT_EQ(filename_copy("C:/Src/Main.C", area), area);
-#if defined(FLATTEN_TARGET_OS2)
+#if defined(FLATTEN_DOS_RULES)
   EXPECT_STREQ(area, "c:/src/main.c");
 #else
   EXPECT_STREQ(area, "C:/Src/Main.C");
@@ -187,7 +218,7 @@ std::set<std::string> entries_of(const std::string& directory, const std::string
   return names;
 }
 
-#if !defined(FLATTEN_TARGET_OS2)
+#if !defined(FLATTEN_DOS_RULES)
 
 TEST(TempFileCreate, CreatesAPrivateFileInTmp) {
   char area[32];
@@ -228,6 +259,14 @@ TEST(TempFileCreate, FailuresLeaveNothingBehind) {
 
 #else
 
+// The system's temporary directory comes from TMP on both systems; Windows
+// joins it with '\\'.
+#if defined(FLATTEN_TARGET_WINDOWS)
+constexpr char temp_separator = '\\';
+#else
+constexpr char temp_separator = '/';
+#endif
+
 TEST(TempFileCreate, Os2NameFromTheLibraryInTheTemporaryDirectory) {
   ScratchDirectory scratch;
   EnvironmentSetting tmp("TMP", scratch.path());
@@ -235,7 +274,7 @@ TEST(TempFileCreate, Os2NameFromTheLibraryInTheTemporaryDirectory) {
   std::FILE* stream = temp_file_create(area, sizeof area, "w");
   ASSERT_NE(stream, nullptr);
   const std::string name = area;
-  EXPECT_EQ(name.rfind(scratch.path() + "/", 0), 0u) << name;
+  EXPECT_EQ(name.rfind(scratch.path() + temp_separator, 0), 0u) << name;
   EXPECT_GE(std::fputs("data", stream), 0);
   EXPECT_EQ(std::fclose(stream), 0);
   EXPECT_EQ(std::filesystem::file_size(name), 4u);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "language_test_support.h"
 #include "languages/ini_file.h"
+#include "tests/languages/language_test_support.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ class FlattenIni : public LanguageTest {
  protected:
   void SetUp() override {
     LanguageTest::SetUp();
-    ASSERT_EQ(language_file_read(FLATTEN_INI_PATH), 1);
+    ASSERT_EQ(language_file_read(table, FLATTEN_INI_PATH), 1);
   }
 };
 
@@ -61,18 +61,23 @@ TEST_F(FlattenIni, GuessesTypicalNames) {
       {"top", "top"},  // what standard input is guessed from
   };
   for (const auto& c : cases) {
-    EXPECT_STREQ(language_guess(c.name).name, c.language) << c.name;
+    EXPECT_STREQ(language_guess(table, options, c.name).name, c.language) << c.name;
   }
 }
 
+// Ordinary comments, and lines of installed sources such as Perl banners and
+// Doxygen group markers.
 TEST_F(FlattenIni, OrdinaryCommentsAreNoReservedComments) {
   const std::string ordinary[] = {
-      "/* comment */", "/** doc */", "/*@null@*/", "// comment",   "/// doc",    "//@ note",
-      "# comment",     "#!/bin/sh",  "## heading", "#@ note",      ";; comment", "; comment",
-      ";;; section",   "% comment",  "%% cell",    "-- comment",   "--[[ block", "---",
-      "--@ note",      "<!-- x -->", "<!--- x",    "#include <x>",
+      "/* comment */", "/** doc */",   "/*@null@*/",    "// comment",
+      "/// doc",       "//@ note",     "# comment",     "#!/bin/sh",
+      "## heading",    "#@ note",      ";; comment",    "; comment",
+      ";;; section",   "% comment",    "%% cell",       "-- comment",
+      "--[[ block",    "---",          "--@ note",      "<!-- x -->",
+      "<!--- x",       "#include <x>", "#@@@@@@@@@@@@", "#@ISA = qw(Exporter);",
+      "/*@{*/",        "//@{",
   };
-  for (const auto& language : language_table.entries) {
+  for (const auto& language : table.entries) {
     const std::string start = language->comment_start;
     ASSERT_GE(start.size(), 3u) << language->name;
     for (const auto& line : ordinary) {

@@ -5,11 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "language_test_support.h"
+#include "tests/languages/language_test_support.h"
 
 namespace {
-
-using ::testing::ExitedWithCode;
 
 TEST(StringRead, DecodesEscapesAndStopsAtTheClosingQuote) {
   struct Case {
@@ -79,11 +77,11 @@ TEST_F(LineParse, ReadsTheFourFields) {
       {"language_create\v\"a\" \"b\" \"c\" \"d\"\r", "a", "b", "c", "d"},
   };
   for (const auto& c : cases) {
-    language_table_clear();
-    language_line_parse(c.line);
-    ASSERT_EQ(language_table.count, 1) << c.line;
-    ASSERT_EQ(language_table.entries.size(), 1u);
-    const Language& language = *language_table.entries[0];
+    table = LanguageTable{};
+    language_line_parse(table, c.line);
+    ASSERT_EQ(table.count, 1) << c.line;
+    ASSERT_EQ(table.entries.size(), 1u);
+    const Language& language = *table.entries[0];
     EXPECT_STREQ(language.name, c.name.c_str()) << c.line;
     EXPECT_STREQ(language.comment_start, c.start.c_str()) << c.line;
     EXPECT_STREQ(language.comment_end, c.end.c_str()) << c.line;
@@ -103,9 +101,9 @@ TEST_F(LineParse, IgnoresLinesThatAreNoDefinition) {
       "LANGUAGE_CREATE \"a\" \"b\" \"c\" \"d\"",
       "[section]",
   };
-  for (const auto& line : cases) language_line_parse(line);
-  EXPECT_EQ(language_table.count, 0);
-  EXPECT_TRUE(language_table.entries.empty());
+  for (const auto& line : cases) language_line_parse(table, line);
+  EXPECT_EQ(table.count, 0);
+  EXPECT_TRUE(table.entries.empty());
 }
 
 TEST_F(LineParse, MalformedStringsEndTheRunWithTheirOwnMessage) {
@@ -117,27 +115,26 @@ TEST_F(LineParse, MalformedStringsEndTheRunWithTheirOwnMessage) {
       {"language_create ", "bad language name in initalisation file"},
       {"language_create name \"b\" \"c\" \"d\"", "bad language name in initalisation file"},
       {"language_create \"a", "bad language name in initalisation file"},
-      {"language_create \"a\"", "bad reserved Cmt\\.Start in initalisation file"},
-      {"language_create \"a\" \"b\\", "bad reserved Cmt\\.Start in initalisation file"},
+      {"language_create \"a\"", "bad reserved Cmt.Start in initalisation file"},
+      {"language_create \"a\" \"b\\", "bad reserved Cmt.Start in initalisation file"},
       {"language_create \"a\" \"" + too_long + "\" \"c\" \"d\"",
-       "bad reserved Cmt\\.Start in initalisation file"},
-      {"language_create \"a\" \"b\" c", "bad reserved Cmt\\.End in initalisation file"},
+       "bad reserved Cmt.Start in initalisation file"},
+      {"language_create \"a\" \"b\" c", "bad reserved Cmt.End in initalisation file"},
       {"language_create \"a\" \"b\" \"c\"", "bad regular expression in initalisation file"},
       {"language_create \"a\" \"b\" \"c\" \"" + too_long + "\"",
        "bad regular expression in initalisation file"},
       // A NUL byte ends the line's text, and with it the string.
       {std::string("language_create \"a\" \"b\" \"c\0\" \"d\"", 32),
-       "bad reserved Cmt\\.End in initalisation file"},
+       "bad reserved Cmt.End in initalisation file"},
   };
   for (const auto& c : cases) {
-    EXPECT_EXIT(language_line_parse(c.line), ExitedWithCode(1), "^flatten: " + c.message + "\n$")
-        << c.line;
+    EXPECT_EQ(fatal_message([&] { language_line_parse(table, c.line); }), c.message) << c.line;
   }
 }
 
 class FileRead : public LanguageTest {
  protected:
-  TempDir dir;
+  ScratchDirectory dir;
 };
 
 TEST_F(FileRead, SkipsCommentsAndKeepsFileOrder) {
@@ -152,20 +149,20 @@ TEST_F(FileRead, SkipsCommentsAndKeepsFileOrder) {
                  "some other text\n" +
                  definition("two", "//@@", "", ".*\\\\.b") + "\n" +
                  definition("one", "--@@", "", ".*\\\\.c"));  // no final newline
-  ASSERT_EQ(language_file_read(name.c_str()), 1);
-  ASSERT_EQ(language_table.count, 3);
-  EXPECT_STREQ(language_table.entries[0]->name, "one");
-  EXPECT_STREQ(language_table.entries[0]->pattern, ".*\\.a");
-  EXPECT_STREQ(language_table.entries[1]->name, "two");
-  EXPECT_STREQ(language_table.entries[2]->name, "one");  // duplicates are kept
-  EXPECT_STREQ(language_table.entries[2]->comment_start, "--@@");
+  ASSERT_EQ(language_file_read(table, name.c_str()), 1);
+  ASSERT_EQ(table.count, 3);
+  EXPECT_STREQ(table.entries[0]->name, "one");
+  EXPECT_STREQ(table.entries[0]->pattern, ".*\\.a");
+  EXPECT_STREQ(table.entries[1]->name, "two");
+  EXPECT_STREQ(table.entries[2]->name, "one");  // duplicates are kept
+  EXPECT_STREQ(table.entries[2]->comment_start, "--@@");
 }
 
 TEST_F(FileRead, AFileWithoutDefinitionsStillCounts) {
   const std::string name = dir.file("empty.ini");
   file_write(name, "");
-  EXPECT_EQ(language_file_read(name.c_str()), 1);
-  EXPECT_EQ(language_table.count, 0);
+  EXPECT_EQ(language_file_read(table, name.c_str()), 1);
+  EXPECT_EQ(table.count, 0);
 }
 
 TEST_F(FileRead, LongLinesAreReadWhole) {
@@ -174,13 +171,13 @@ TEST_F(FileRead, LongLinesAreReadWhole) {
   const std::string a(500, 'a'), b(499, 'b'), c(498, 'c'), d(480, 'd');
   const std::string name = dir.file("long.ini");
   file_write(name, definition(a, b, c, d) + "\n" + definition("next", "#", "", "n") + "\n");
-  ASSERT_EQ(language_file_read(name.c_str()), 1);
-  ASSERT_EQ(language_table.count, 2);
-  EXPECT_EQ(std::string(language_table.entries[0]->name), a);
-  EXPECT_EQ(std::string(language_table.entries[0]->comment_start), b);
-  EXPECT_EQ(std::string(language_table.entries[0]->comment_end), c);
-  EXPECT_EQ(std::string(language_table.entries[0]->pattern), d);
-  EXPECT_STREQ(language_table.entries[1]->name, "next");
+  ASSERT_EQ(language_file_read(table, name.c_str()), 1);
+  ASSERT_EQ(table.count, 2);
+  EXPECT_EQ(std::string(table.entries[0]->name), a);
+  EXPECT_EQ(std::string(table.entries[0]->comment_start), b);
+  EXPECT_EQ(std::string(table.entries[0]->comment_end), c);
+  EXPECT_EQ(std::string(table.entries[0]->pattern), d);
+  EXPECT_STREQ(table.entries[1]->name, "next");
 }
 
 TEST_F(FileRead, TheTableGrowsBeyondAHundred) {
@@ -188,26 +185,27 @@ TEST_F(FileRead, TheTableGrowsBeyondAHundred) {
   for (int i = 0; i < 250; ++i) text += definition("l" + std::to_string(i), "#", "", "x") + "\n";
   const std::string name = dir.file("many.ini");
   file_write(name, text);
-  ASSERT_EQ(language_file_read(name.c_str()), 1);
-  ASSERT_EQ(language_table.count, 250);
-  ASSERT_EQ(language_table.entries.size(), 250u);
-  EXPECT_STREQ(language_table.entries[100]->name, "l100");
-  EXPECT_STREQ(language_table.entries[249]->name, "l249");
+  ASSERT_EQ(language_file_read(table, name.c_str()), 1);
+  ASSERT_EQ(table.count, 250);
+  ASSERT_EQ(table.entries.size(), 250u);
+  EXPECT_STREQ(table.entries[100]->name, "l100");
+  EXPECT_STREQ(table.entries[249]->name, "l249");
 }
 
 TEST_F(FileRead, UnopenableOrUnreadableFilesAddNothing) {
-  language_line_parse(definition("kept", "#", "", "x"));
-  EXPECT_EQ(language_file_read(dir.file("missing.ini").c_str()), 0);
-  EXPECT_EQ(language_file_read(dir.path().c_str()), 0);  // a directory opens but cannot be read
-  ASSERT_EQ(language_table.count, 1);
-  EXPECT_STREQ(language_table.entries[0]->name, "kept");
+  language_line_parse(table, definition("kept", "#", "", "x"));
+  EXPECT_EQ(language_file_read(table, dir.file("missing.ini").c_str()), 0);
+  EXPECT_EQ(language_file_read(table, dir.path().c_str()),
+            0);  // a directory opens but cannot be read
+  ASSERT_EQ(table.count, 1);
+  EXPECT_STREQ(table.entries[0]->name, "kept");
 }
 
 TEST_F(FileRead, AMalformedDefinitionEndsTheRun) {
   const std::string name = dir.file("bad.ini");
   file_write(name, definition("a", "#", "", "x") + "\nlanguage_create \"b\" \"#\" \"\"\n");
-  EXPECT_EXIT(language_file_read(name.c_str()), ExitedWithCode(1),
-              "^flatten: bad regular expression in initalisation file\n$");
+  EXPECT_EQ(fatal_message([&] { language_file_read(table, name.c_str()); }),
+            "bad regular expression in initalisation file");
 }
 
 }  // namespace

@@ -5,25 +5,24 @@
 
 #include <string>
 
-#include "language_test_support.h"
+#include "files/files.h"
 #include "languages/ini_file.h"
+#include "tests/languages/language_test_support.h"
 
 namespace {
-
-using ::testing::ExitedWithCode;
 
 class Guess : public LanguageTest {
  protected:
   // Patterns are given as they stand in the table, not as ini strings.
-  static void add(const std::string& name, const std::string& pattern) {
+  void add(const std::string& name, const std::string& pattern) {
     std::string escaped;
     for (char c : pattern) {
       if (c == '\\' || c == '"') escaped += '\\';
       escaped += c;
     }
-    language_line_parse(definition(name, "#" + name, "", escaped));
+    language_line_parse(table, definition(name, "#" + name, "", escaped));
   }
-  static std::string guessed(const char* name) { return language_guess(name).name; }
+  std::string guessed(const char* name) { return language_guess(table, options, name).name; }
 };
 
 TEST_F(Guess, WholeNameMustMatch) {
@@ -50,7 +49,7 @@ TEST_F(Guess, WholeNameMustMatch) {
       {"src\\sub\\x.c", "c"},  // backslashes are matched as slashes
   };
   for (const auto& c : cases) {
-#if defined(FLATTEN_TARGET_OS2)
+#if defined(FLATTEN_DOS_RULES)
     const char* expected = c.os2_language ? c.os2_language : c.language;
 #else
     const char* expected = c.language;
@@ -64,16 +63,16 @@ TEST_F(Guess, FirstMatchInTableOrderWins) {
   add("second", ".*/x\\.c");
   add("top", "");
   EXPECT_EQ(guessed("dir/x.c"), "first");
-  EXPECT_EQ(&language_guess("dir/x.c"), language_table.entries[0].get());
+  EXPECT_EQ(&language_guess(table, options, "dir/x.c"), table.entries[0].get());
 }
 
 TEST_F(Guess, DefaultLanguageIsTheFirstOfItsName) {
   add("top", "never");
   add("top", "nor");
   add("Top", "");
-  EXPECT_EQ(&language_guess("unknown"), language_table.entries[0].get());
-  flatten_options.default_language = "Top";  // compared case-sensitively
-  EXPECT_EQ(&language_guess("unknown"), language_table.entries[2].get());
+  EXPECT_EQ(&language_guess(table, options, "unknown"), table.entries[0].get());
+  options.default_language = "Top";  // compared case-sensitively
+  EXPECT_EQ(&language_guess(table, options, "unknown"), table.entries[2].get());
 }
 
 TEST_F(Guess, BadPatternsNeverMatchAndSayNothing) {
@@ -83,7 +82,7 @@ TEST_F(Guess, BadPatternsNeverMatchAndSayNothing) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(guessed("a.c"), "c");
   EXPECT_EQ(guessed("a.c"), "c");  // and again, from kept patterns
-  flatten_options.default_language = "broken";
+  options.default_language = "broken";
   EXPECT_EQ(guessed("broken"), "broken");  // still the default by name
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
@@ -97,7 +96,7 @@ TEST_F(Guess, RefusedNamesGoToTheDefault) {
   EXPECT_EQ(guessed((std::string(501, 'x') + ".c").c_str()), "top");
 }
 
-#if !defined(FLATTEN_TARGET_OS2)
+#if !defined(FLATTEN_DOS_RULES)
 // Tilde expansion is Unix only.
 TEST_F(Guess, NormalisedNameIsMatchedAsItStands) {
   // A home outside the bytes a user may type is taken once by the tilde
@@ -123,7 +122,7 @@ TEST_F(Guess, KeptPatternsFollowTheTable) {
   EXPECT_EQ(guessed("x.c"), "c");
   // A new table, whose records may reuse the old addresses, must be matched
   // with its own patterns.
-  language_table_clear();
+  table = LanguageTable{};
   add("c", ".*\\.h");
   add("top", "");
   EXPECT_EQ(guessed("x.c"), "top");
@@ -133,20 +132,45 @@ TEST_F(Guess, KeptPatternsFollowTheTable) {
 TEST_F(Guess, MissingDefaultEndsTheRunOnlyWhenNeeded) {
   add("c", ".*\\.c");
   EXPECT_EQ(guessed("a.c"), "c");
-  EXPECT_EXIT(language_guess("a.txt"), ExitedWithCode(1),
-              "^flatten: cannot find default language \"top\"\n$");
-  language_table_clear();
-  flatten_options.default_language = "none";
-  EXPECT_EXIT(language_guess("a.c"), ExitedWithCode(1),
-              "^flatten: cannot find default language \"none\"\n$");
+  EXPECT_EQ(fatal_message([&] { language_guess(table, options, "a.txt"); }),
+            "cannot find default language \"top\"");
+  table = LanguageTable{};
+  options.default_language = "none";
+  EXPECT_EQ(fatal_message([&] { language_guess(table, options, "a.c"); }),
+            "cannot find default language \"none\"");
 }
 
 TEST_F(Guess, MatchTakesTheNameAsGiven) {
   add("c", ".*/x\\.c");
-  const Language& c = *language_table.entries[0];
+  const Language& c = *table.entries[0];
   EXPECT_EQ(language_match("dir/x.c", c), 1);
   EXPECT_EQ(language_match("dir\\x.c", c), 0);  // no normalisation here
   EXPECT_EQ(language_match("dir/x.cc", c), 0);
+}
+
+// A back-reference pattern too complex for a name gives up instead of
+// holding the run: it does not match, the next language is tried, and the
+// run hears of it once per language and name, after its output so far.
+TEST_F(Guess, APatternThatGivesUpDoesNotMatchAndWarnsOnce) {
+  add("hostile", "[^a]*((a*)*\\2)*b");  // a drive in front on OS/2 is no help
+  add("tail", ".*a");
+  add("top", "");
+  int flushes = 0;
+  table.before_warning = [&] { ++flushes; };
+  const std::string name = "zz" + std::string(494, 'a');  // room for an OS/2 drive
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(guessed(name.c_str()), "tail");
+  EXPECT_EQ(guessed(name.c_str()), "tail");
+  EXPECT_EQ(guessed("zab"), "hostile");  // short names are answered
+  const std::string other = "z" + std::string(494, 'a');
+  EXPECT_EQ(guessed(other.c_str()), "tail");
+  // The message names the normalised name (on OS/2 with its drive).
+  const std::string warned = filename_normalise(name.c_str());
+  const std::string other_warned = filename_normalise(other.c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "flatten: pattern of language hostile too complex for " + warned + "\n" +
+                "flatten: pattern of language hostile too complex for " + other_warned + "\n");
+  EXPECT_EQ(flushes, 2);
 }
 
 }  // namespace

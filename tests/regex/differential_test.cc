@@ -1,7 +1,9 @@
-// Differential test: the fast compilation and matching paths against the
-// exhaustive reference, over random patterns covering the whole syntax and
-// random texts. Every error code, matching program, end, start and capture
-// must be identical, under every flag combination, offset and limit.
+// Differential test: the fast compilation and matching paths, the memoised
+// back-reference walk and the bounded operations against the exhaustive
+// reference, over random patterns covering the whole syntax and random
+// texts. Every error code, matching program, end, start and capture must
+// be identical, under every flag combination, offset and limit. The
+// reference runs only where a budgeted walk shows it affordable.
 // REGEX_DIFF_SEED and REGEX_DIFF_ROUNDS override the fixed CI settings.
 #include <gtest/gtest.h>
 
@@ -13,9 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "regex/matcher.h"
+#include "regex/error.h"
 #include "regex/matcher_fast.h"
-#include "regex/reference.h"
+#include "regex/reference/compile.h"
+#include "regex/reference/exhaustive.h"
+#include "regex/reference/matcher.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
 #include "tests/regex/pattern_generator.h"
@@ -28,9 +32,14 @@ unsigned long setting(const char* name, unsigned long fallback) {
   return value && *value ? std::strtoul(value, nullptr, 10) : fallback;
 }
 
+// The exhaustive elimination walks every empty path; beyond this many
+// states that can take minutes.
+constexpr int kExhaustiveStates = 60;
+
 class Differential {
  public:
-  explicit Differential(std::uint32_t seed) : random_(seed), patterns_(random_) {}
+  Differential(std::uint32_t seed, std::size_t extra_backrefs, std::size_t longest_text)
+      : random_(seed), patterns_(random_, extra_backrefs, longest_text) {}
 
   // One pattern: its compilations, then every operation over a few texts.
   void round() {
@@ -48,17 +57,44 @@ class Differential {
     ASSERT_EQ(program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())),
               "");
     ASSERT_EQ(regex_start_of(fast.get()), regex_start_of(reference.get()));
-    if (!reference_walk_affordable(regex_program_of(fast.get()))) return;
-    ++matched_;
+    ASSERT_EQ(regex_min_length(fast.get()), regex_min_length(reference.get()));
+    if (program_has_backref(regex_program_of(fast.get()))) ++with_backrefs_;
     for (int i = 0; i < 3; ++i) texts_check(fast.get(), patterns_.text());
   }
 
+  // One pattern nested thousands deep: the heap-stack parse, walkers and
+  // construction against their recursive definition, then the whole
+  // compilation when its elimination is small enough for the exhaustive walks.
+  void deep_round() {
+    const std::string pattern = patterns_.deep_pattern(static_cast<int>(random_() % 3000));
+    const int compile_flags = static_cast<int>(random_() % 2);
+    SCOPED_TRACE("pattern «" + pattern.substr(0, 60) + "...» of " + std::to_string(pattern.size()) +
+                 ", compile flags " + std::to_string(compile_flags));
+    ASSERT_EQ(front_difference(pattern, compile_flags), "");
+    int error = -1;
+    RegexPtr fast(regex_compile(pattern.c_str(), compile_flags, &error));
+    if (fast) ++compiled_;
+    if (!fast && error != REGEX_ERR_TOO_COMPLEX) return;  // the front decided
+    if (fast && regex_program_of(fast.get()).state_count > kExhaustiveStates) return;
+    int reference_error = -1;
+    RegexPtr reference(regex_compile_reference(pattern.c_str(), compile_flags, &reference_error));
+    ASSERT_EQ(error, reference_error);
+    if (!fast) return;
+    ASSERT_EQ(program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())),
+              "");
+  }
+
   int compiled() const { return compiled_; }
+  int with_backrefs() const { return with_backrefs_; }
+  int texts() const { return texts_; }
   int matched() const { return matched_; }
 
  private:
   void texts_check(const Regex* regex, const std::string& text) {
     SCOPED_TRACE("text «" + text + "»");
+    ++texts_;
+    if (!reference_walk_affordable(regex, text.c_str())) return;
+    ++matched_;
     const char* t = text.c_str();
     const int length = static_cast<int>(text.size());
     const RegexProgram& program = regex_program_of(regex);
@@ -66,12 +102,13 @@ class Differential {
       SCOPED_TRACE("match flags " + std::to_string(flags));
       for (int offset = 0; offset <= length; ++offset) {
         ASSERT_EQ(interface_difference(regex, flags, t, offset), "") << "from " << offset;
-        // A limit short of the text's end, straight on the programs; the
-        // fast matcher does not take back-references.
-        if (program_has_backref(program)) continue;
+        ASSERT_EQ(bounded_difference(regex, flags, t, offset), "") << "from " << offset;
+        // A limit short of the text's end, straight on the programs.
         const int limit = offset + static_cast<int>(random_() % (length - offset + 1));
-        ASSERT_EQ(run_difference(regex, flags, t, offset, limit), "")
-            << "run from " << offset << " limit " << limit;
+        const std::string run = program_has_backref(program)
+                                    ? backref_run_difference(regex, flags, t, offset, limit)
+                                    : run_difference(regex, flags, t, offset, limit);
+        ASSERT_EQ(run, "") << "run from " << offset << " limit " << limit;
       }
     }
   }
@@ -79,22 +116,51 @@ class Differential {
   std::mt19937 random_;
   PatternGenerator patterns_;
   int compiled_ = 0;
+  int with_backrefs_ = 0;
+  int texts_ = 0;
   int matched_ = 0;
 };
 
-TEST(DifferentialTest, FastPathsGiveWhatTheReferenceGives) {
-  const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261222));
+// Rounds over one mix of patterns; most patterns must compile and most
+// texts be matched, or the matching side would go untested.
+void differential_run(std::uint32_t fallback_seed, std::size_t extra_backrefs,
+                      std::size_t longest_text) {
+  const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", fallback_seed));
   const unsigned long rounds = setting("REGEX_DIFF_ROUNDS", 700);
   SCOPED_TRACE("REGEX_DIFF_SEED=" + std::to_string(seed));
-  Differential differential(seed);
+  Differential differential(seed, extra_backrefs, longest_text);
   for (unsigned long i = 0; i < rounds; ++i) {
     differential.round();
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(differential.compiled(), static_cast<int>(rounds / 2));
+  EXPECT_GT(differential.matched(), differential.texts() * 9 / 10);
+  if (extra_backrefs > 0) {
+    EXPECT_GT(differential.with_backrefs(), differential.compiled() / 3);
+  }
+}
+
+TEST(DifferentialTest, FastPathsGiveWhatTheReferenceGives) {
+  differential_run(20261222, 0, 8);
+}
+
+// Patterns rich in back-references, against longer texts, so that the
+// memory of walked configurations is shared by many paths.
+TEST(DifferentialTest, BackReferenceWalkGivesWhatTheReferenceGives) {
+  differential_run(20270105, 4, 12);
+}
+
+TEST(DifferentialTest, DeepPatternsCompileAsTheDefinitionSays) {
+  const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261222));
+  const unsigned long rounds = setting("REGEX_DIFF_DEEP_ROUNDS", 60);
+  SCOPED_TRACE("REGEX_DIFF_SEED=" + std::to_string(seed));
+  Differential differential(seed, 0, 8);
+  for (unsigned long i = 0; i < rounds; ++i) {
+    differential.deep_round();
     if (HasFatalFailure()) return;
   }
-  // Most patterns must compile and be matched, or the matching side would
-  // go untested.
-  EXPECT_GT(differential.compiled(), static_cast<int>(rounds / 2));
-  EXPECT_GT(differential.matched(), differential.compiled() * 9 / 10);
+  // Some must get through the construction, or only the front was compared.
+  EXPECT_GT(differential.compiled(), 0);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "regex/epsilon.h"
+#include "regex/reference/epsilon.h"
 #include "tests/regex/program_text.h"
 
 namespace {

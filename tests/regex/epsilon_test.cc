@@ -1,10 +1,10 @@
-#include "regex/epsilon.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "regex/reference/epsilon.h"
 #include "tests/regex/program_text.h"
 
 namespace {

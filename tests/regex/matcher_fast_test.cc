@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "regex/matcher.h"
-#include "regex/reference.h"
+#include "regex/reference/exhaustive.h"
+#include "regex/reference/matcher.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
 #include "tests/regex/program_text.h"

@@ -1,4 +1,4 @@
-#include "regex/matcher.h"
+#include "regex/reference/matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "regex/reference.h"
+#include "regex/reference/exhaustive.h"
 #include "regex/regex.h"
 #include "tests/regex/program_text.h"
 #include "tests/regex/recursive_walk.h"

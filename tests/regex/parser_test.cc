@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "regex/error.h"
 #include "regex/node.h"
+#include "regex/reference/recursive.h"
 #include "regex/regex.h"
 #include "tests/regex/tree_text.h"
 
@@ -91,36 +93,36 @@ TEST(ParserTest, Errors) {
     std::string pattern;
     int error;
   } cases[] = {
-      {"*a", 10},
-      {"a|*b", 10},
-      {"(*a)", 10},
-      {"?", 8},
-      {"+", 9},
-      {"{2}", 11},
-      {"a}", 12},
-      {"a]", 6},
-      {"a{5,2}", 16},
-      {"a{,2}", 13},
-      {"a{}", 13},
-      {"a{ 2}", 13},
-      {"a{2,x}", 14},
-      {"a{2, 3}", 14},
-      {"a{2", 15},
-      {"a{2,3", 15},
-      {"a{2 }", 15},
-      {"(a", 2},
-      {"((a)", 2},
-      {"(", 2},
-      {"[a", 5},
-      {"a[b-]", 4},
-      {"x[[:foo:]]", 21},
+      {"*a", REGEX_ERR_UNEXPECTED_STAR},
+      {"a|*b", REGEX_ERR_UNEXPECTED_STAR},
+      {"(*a)", REGEX_ERR_UNEXPECTED_STAR},
+      {"?", REGEX_ERR_UNEXPECTED_OPTIONAL},
+      {"+", REGEX_ERR_UNEXPECTED_PLUS},
+      {"{2}", REGEX_ERR_UNEXPECTED_COUNT_OPEN},
+      {"a}", REGEX_ERR_UNEXPECTED_COUNT_CLOSE},
+      {"a]", REGEX_ERR_UNEXPECTED_SET_CLOSE},
+      {"a{5,2}", REGEX_ERR_BAD_COUNT},
+      {"a{,2}", REGEX_ERR_BAD_MINIMUM},
+      {"a{}", REGEX_ERR_BAD_MINIMUM},
+      {"a{ 2}", REGEX_ERR_BAD_MINIMUM},
+      {"a{2,x}", REGEX_ERR_BAD_MAXIMUM},
+      {"a{2, 3}", REGEX_ERR_BAD_MAXIMUM},
+      {"a{2", REGEX_ERR_UNFINISHED_COUNT},
+      {"a{2,3", REGEX_ERR_UNFINISHED_COUNT},
+      {"a{2 }", REGEX_ERR_UNFINISHED_COUNT},
+      {"(a", REGEX_ERR_UNFINISHED_GROUP},
+      {"((a)", REGEX_ERR_UNFINISHED_GROUP},
+      {"(", REGEX_ERR_UNFINISHED_GROUP},
+      {"[a", REGEX_ERR_UNFINISHED_SET},
+      {"a[b-]", REGEX_ERR_UNFINISHED_RANGE},
+      {"x[[:foo:]]", REGEX_ERR_BAD_CLASS},
       // Counts beyond a signed 32-bit int.
-      {"a{2147483648}", 13},
-      {"a{4294967295}", 13},
-      {"a{99999999999999999999}", 13},
-      {"a{1,2147483648}", 14},
-      {"a{0,4294967295}", 14},
-      {"a{1,99999999999999999999}", 14},
+      {"a{2147483648}", REGEX_ERR_BAD_MINIMUM},
+      {"a{4294967295}", REGEX_ERR_BAD_MINIMUM},
+      {"a{99999999999999999999}", REGEX_ERR_BAD_MINIMUM},
+      {"a{1,2147483648}", REGEX_ERR_BAD_MAXIMUM},
+      {"a{0,4294967295}", REGEX_ERR_BAD_MAXIMUM},
+      {"a{1,99999999999999999999}", REGEX_ERR_BAD_MAXIMUM},
   };
   for (const auto& c : cases) {
     Parsed p = parse(c.pattern);
@@ -129,31 +131,62 @@ TEST(ParserTest, Errors) {
   }
 }
 
-TEST(ParserTest, DepthLimit) {
-  struct Case {
-    std::string pattern;
-    bool accepted;
-  } cases[] = {
-      {std::string(1000, '(') + std::string(1000, ')'), true},
-      {std::string(1001, '(') + std::string(1001, ')'), false},
-      {std::string(999, '(') + "a" + std::string(999, ')'), true},
-      {std::string(1000, '(') + "a" + std::string(1000, ')'), false},
-      {"a" + std::string(999, '+'), true},
-      {"a" + std::string(1000, '+'), false},
-      {std::string(1001, '('), false},
-      {std::string(100000, '('), false},
-      {std::string(1000, 'a') + "b", true},  // strings keep the tree shallow
-      {std::string(2000, '.'), false},
-      {std::string(1001, '|'), false},
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Nesting and chains thousands deep parse to the tree and the error that the
+// recursive definition gives, with the parse stopping at the same place.
+TEST(ParserTest, DeepTreesAsTheRecursiveDefinitionBuildsThem) {
+  // Each case is about n levels deep, past what a fixed limit would allow
+  // but within what the recursive definition's call stack takes.
+  const int n = 2500;
+  const std::string cases[] = {
+      "a" + std::string(n, '+'),
+      std::string(n, '(') + "a" + std::string(n, ')'),
+      std::string(n, '(') + std::string(n, ')'),
+      repeat("(a|", n / 2) + std::string(n / 2, ')'),
+      repeat("(a", n / 2) + "\\1" + std::string(n / 2, ')'),
+      repeat("(\\1(", n / 4) + std::string(n / 2, ')'),
+      repeat("((b)\\1|(", n / 3) + std::string(n / 3, ')') + "x",
+      repeat("(a)", n) + ")",
+      "a" + repeat("|b", n) + ")",
+      repeat("x.", n) + "[",
+      std::string(n, '(') + "a",
+      std::string(n, '|'),
+      "a" + repeat("*?{0,1}+", n / 4),
+      "a" + repeat("{1}{2,}", n / 2) + "{",
+      repeat("(a*", n / 2) + "|" + std::string(n / 2, ')') + "?",
+      repeat("((((a)))b", n / 4),
   };
-  for (const auto& c : cases) {
-    Parsed p = parse(c.pattern);
-    EXPECT_EQ(p.tree != nullptr, c.accepted)
-        << c.pattern.substr(0, 20) << " of " << c.pattern.size();
-    if (!c.accepted) {
-      EXPECT_EQ(p.error, 18);
-    }
+  for (const std::string& pattern : cases) {
+    SCOPED_TRACE(pattern.substr(0, 24) + "... of " + std::to_string(pattern.size()));
+    Parsed parsed = parse(pattern);
+    int error = 0;
+    const char* end = nullptr;
+    NodePtr defined = regex_parse_recursive(pattern.c_str(), &end, 0, &error);
+    EXPECT_EQ(parsed.error, error);
+    ASSERT_EQ(parsed.tree == nullptr, defined == nullptr);
+    if (!defined) continue;
+    EXPECT_EQ(parsed.rest, std::string(end));
+    EXPECT_EQ(tree_text(parsed.tree.get()), tree_text(defined.get()));
   }
+}
+
+// Megabyte trees are parsed and released without a deep call stack.
+TEST(ParserTest, MegabyteNesting) {
+  const int half = 1 << 19;
+  Parsed stripped = parse(std::string(half, '(') + "a" + std::string(half, ')'));
+  ASSERT_TRUE(stripped.tree);
+  EXPECT_EQ(tree_text(stripped.tree.get()), "G(a)");
+  Parsed kept = parse(repeat("(\\1", half / 2) + std::string(half / 2, ')'));
+  ASSERT_TRUE(kept.tree);
+  EXPECT_EQ(regex_node_group_count(kept.tree.get()), half / 2);
+  Parsed unfinished = parse(std::string(2 * half, '('));
+  EXPECT_FALSE(unfinished.tree);
+  EXPECT_EQ(unfinished.error, REGEX_ERR_UNFINISHED_GROUP);
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 
 class PatternGenerator {
  public:
-  explicit PatternGenerator(std::mt19937& random) : random_(random) {}
+  // `extra_backrefs` makes back-references that much likelier than the
+  // other atoms; `longest_text` bounds the texts.
+  explicit PatternGenerator(std::mt19937& random, std::size_t extra_backrefs = 0,
+                            std::size_t longest_text = 8)
+      : random_(random), extra_backrefs_(extra_backrefs), longest_text_(longest_text) {}
 
   std::string pattern() {
     std::string p = alternation(0);
@@ -19,10 +23,59 @@ class PatternGenerator {
     return p;
   }
 
+  // A pattern nested `levels` deep: each level wraps what was built in a
+  // group, a postfix operator, an alternative or a neighbour, so that
+  // trees grow as deep as the pattern is long.
+  std::string deep_pattern(int levels) {
+    static const std::vector<std::string> postfix = {"?", "+", "*", "{0}", "{1}", "{0,1}", "{1,}"};
+    // Valid pieces only: the one stray token comes at the end.
+    auto piece = [this] {
+      switch (pick(4)) {
+        case 0:
+          return escape();
+        case 1:
+          return special();
+        default:
+          return literal();
+      }
+    };
+    std::string p = piece();
+    // Back-references keep the groups around them, so they are rare in
+    // some patterns and absent from others, or nearly all would have too
+    // many groups.
+    const std::size_t backrefs = one(std::vector<std::size_t>{0, 40, 400});
+    for (int i = 0; i < levels; ++i) {
+      if (backrefs && pick(backrefs) == 0) {
+        p = "(" + p + ")\\" + std::to_string(1 + pick(3));
+        continue;
+      }
+      switch (pick(6)) {
+        case 0:
+        case 1:
+          p = "(" + p + ")";
+          break;
+        case 2:
+          p += one(postfix);
+          break;
+        case 3:
+          p = pick(2) ? p + "|" + piece() : piece() + "|" + p;
+          break;
+        case 4:
+          p = "(" + p + "|)";
+          break;
+        default:
+          p = pick(2) ? p + piece() : "(" + piece() + p + ")";
+          break;
+      }
+    }
+    if (pick(8) == 0) p.insert(pick(p.size() + 1), noise());
+    return p;
+  }
+
   std::string text() {
     static const std::string rare = "cA_ 1.\n-x";
     std::string t;
-    const std::size_t length = pick(9);
+    const std::size_t length = pick(longest_text_ + 1);
     for (std::size_t i = 0; i < length; ++i)
       t += pick(6) == 0 ? rare[pick(rare.size())] : "ab"[pick(2)];
     return t;
@@ -63,7 +116,9 @@ class PatternGenerator {
   }
 
   std::string atom(int depth) {
-    const std::size_t kind = pick(depth < 3 ? 10 : 7);
+    const std::size_t kinds = depth < 3 ? 10 : 7;
+    const std::size_t kind = pick(kinds + extra_backrefs_);
+    if (kind >= kinds) return "\\" + std::to_string(1 + pick(3));
     switch (kind) {
       case 0:
       case 1:
@@ -119,6 +174,8 @@ class PatternGenerator {
   }
 
   std::mt19937& random_;
+  std::size_t extra_backrefs_;
+  std::size_t longest_text_;
 };
 
 #endif  // FLATTEN_TESTS_REGEX_PATTERN_GENERATOR_H

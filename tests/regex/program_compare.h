@@ -8,11 +8,18 @@
 #include <cstring>
 #include <string>
 
-#include "regex/matcher.h"
+#include "regex/compiled.h"
+#include "regex/key_set.h"
+#include "regex/matcher_backref.h"
 #include "regex/matcher_fast.h"
+#include "regex/node.h"
 #include "regex/program.h"
-#include "regex/reference.h"
+#include "regex/reference/compile.h"
+#include "regex/reference/exhaustive.h"
+#include "regex/reference/matcher.h"
+#include "regex/reference/recursive.h"
 #include "regex/regex.h"
+#include "tests/regex/tree_text.h"
 
 // After a match only the count and the first `count` pairs mean anything
 // (the walk may leave pairs of earlier records beyond them); after none the
@@ -132,15 +139,119 @@ inline std::string program_difference(const RegexProgram& a, const RegexProgram&
   return "";
 }
 
-// The exhaustive walk tries every order of distinct zero-width assertion
-// edges at one position, which grows factorially with their number; the
-// comparisons skip matching where that would take minutes.
-inline bool reference_walk_affordable(const RegexProgram& program) {
-  int assertions = 0;
-  for (int i = 0; i < program.edge_count; ++i)
-    if (program.edges[i].kind >= RE_TEXT_START && program.edges[i].kind <= RE_BOUNDARY)
-      ++assertions;
-  return assertions <= 10;
+// The front of a compilation, the product's against the recursive
+// definition: the parse (error, where it stopped, tree), the walkers and the
+// first program. Empty when they agree. The recursion limits it to patterns
+// of a few thousand characters.
+inline std::string front_difference(const std::string& pattern, int flags) {
+  int error = 0;
+  int defined_error = 0;
+  const char* end = nullptr;
+  const char* defined_end = nullptr;
+  NodePtr tree = regex_parse_alternation(pattern.c_str(), &end, flags, &error);
+  NodePtr defined = regex_parse_recursive(pattern.c_str(), &defined_end, flags, &defined_error);
+  if (error != defined_error || !tree != !defined)
+    return "parse error " + std::to_string(error) + " but " + std::to_string(defined_error);
+  if (!tree) return "";
+  if (end != defined_end) return "parse end";
+  if (tree_text(tree.get()) != tree_text(defined.get())) return "tree";
+  if (regex_node_min_length(tree.get()) != regex_node_min_length_recursive(defined.get()))
+    return "minimum length";
+  if (regex_node_group_count(tree.get()) != regex_node_group_count_recursive(defined.get()))
+    return "group count";
+  if (regex_node_has_backref(tree.get()) != regex_node_has_backref_recursive(defined.get()))
+    return "back-reference test";
+  ProgramPtr first = program_new(&error);
+  ProgramPtr defined_first = program_new(&error);
+  if (!first || !defined_first) return "";
+  int start = 0, accept = 0, defined_start = 0, defined_accept = 0;
+  const int built = program_build(tree.get(), first.get(), &start, &accept);
+  if (built !=
+      program_build_recursive(defined.get(), defined_first.get(), &defined_start, &defined_accept))
+    return "build result";
+  // A failed build leaves the program partly filled, in the same way.
+  const std::string programs = program_difference(*first, *defined_first);
+  if (!programs.empty()) return "first program: " + programs;
+  if (built && (start != defined_start || accept != defined_accept)) return "fragment states";
+  return "";
+}
+
+// The exhaustive walk can grow exponentially with pattern and text alike
+// (every order of zero-width edges at one position, counted repetitions of
+// parts that match in many ways). The comparisons run it only where the
+// same walk, made with a budget, finishes from every start position of the
+// text: the reference's runs then take about as long. The flags that stop
+// at an accept only cut the walk short, so none are given.
+inline bool reference_walk_affordable(const Regex* regex, const char* text,
+                                      long long work = 200000) {
+  MatchBudget budget(work);
+  const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));
+  for (std::ptrdiff_t s = 0; s <= length; ++s) {
+    program_run_backref(*regex->program, regex->plan, 0, text, s, length, regex->start, nullptr,
+                        nullptr, budget);
+    if (budget.spent()) return false;
+  }
+  return true;
+}
+
+// A run straight on a program with back-references, as run_difference.
+inline std::string backref_run_difference(const Regex* regex, int flags, const char* text,
+                                          int offset, int limit) {
+  RegexCaptures a = poisoned();
+  RegexCaptures b = poisoned();
+  KeySet memo;
+  MatchBudget budget = MatchBudget::unbounded();
+  const std::ptrdiff_t end = program_run_backref(*regex->program, regex->plan, flags, text, offset,
+                                                 limit, regex->start, &a, &memo, budget);
+  const std::ptrdiff_t other =
+      program_run(*regex->program, flags, text, offset, limit, regex->start, &b);
+  return outcomes_differ("back-reference run", outcome_text(end, 0, 0, a, end >= 0),
+                         outcome_text(other, 0, 0, b, other >= 0));
+}
+
+// The bounded operations against the unbounded ones, which must agree
+// whenever the bound was not reached; when it was, no match and nothing
+// written.
+inline std::string bounded_difference(const Regex* regex, int flags, const char* text, int offset) {
+  RegexCaptures a = poisoned();
+  RegexCaptures b = poisoned();
+  int status = -1;  // neither outcome, so that an unwritten status shows
+  const int end = regex_match_bounded(regex, flags, text, offset, &a, &status);
+  if (status == REGEX_GAVE_UP)
+    return end == -1 && captures_text(a, false) == captures_text(poisoned(), false)
+               ? ""
+               : "bounded match gave up but wrote a result";
+  if (status != REGEX_COMPLETE) return "bounded match status " + std::to_string(status);
+  const int other = regex_match(regex, flags, text, offset, &b);
+  std::string difference = outcomes_differ("bounded match", outcome_text(end, 0, 0, a, end >= 0),
+                                           outcome_text(other, 0, 0, b, other >= 0));
+  if (!difference.empty()) return difference;
+
+  int sa = -5, la = -5, sb = -5, lb = -5;
+  a = poisoned();
+  b = poisoned();
+  int found = regex_search_bounded(regex, flags, text, offset, &sa, &la, &a, &status);
+  int found_too = regex_search(regex, flags, text, offset, &sb, &lb, &b);
+  if (status == REGEX_COMPLETE)
+    difference = outcomes_differ("bounded search", outcome_text(found, sa, la, a, found),
+                                 outcome_text(found_too, sb, lb, b, found_too));
+  else if (found != 0 || sa != -5 || la != -5 ||
+           captures_text(a, false) != captures_text(poisoned(), false))
+    difference = "bounded search gave up but wrote a result";
+  if (!difference.empty()) return difference;
+
+  sa = la = sb = lb = -5;
+  a = poisoned();
+  b = poisoned();
+  found = regex_search_last_bounded(regex, flags, text, offset, &sa, &la, &a, &status);
+  found_too = regex_search_last(regex, flags, text, offset, &sb, &lb, &b);
+  if (status == REGEX_COMPLETE)
+    return outcomes_differ("bounded search last", outcome_text(found, sa, la, a, found),
+                           outcome_text(found_too, sb, lb, b, found_too));
+  if (found != 0 || sa != -5 || la != -5 ||
+      captures_text(a, false) != captures_text(poisoned(), false))
+    return "bounded search last gave up but wrote a result";
+  return "";
 }
 
 #endif  // FLATTEN_TESTS_REGEX_PROGRAM_COMPARE_H

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "regex/error.h"
 #include "regex/set.h"
 #include "tests/regex/program_text.h"
 
@@ -17,7 +18,7 @@ TEST(ProgramTest, NewProgramIsEmpty) {
   int error = 0;
   ProgramPtr p = program_new(&error);
   ASSERT_TRUE(p);
-  EXPECT_EQ(error, 0);
+  EXPECT_EQ(error, REGEX_ERR_NONE);
   EXPECT_EQ(p->state_count, 0);
   EXPECT_EQ(p->edge_count, 0);
   for (int s = 0; s < REGEX_MAX_STATES; ++s) {

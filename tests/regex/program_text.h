@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "regex/epsilon.h"
 #include "regex/node.h"
 #include "regex/program.h"
+#include "regex/reference/epsilon.h"
 
 inline std::string edge_text(const RegexEdge& e) {
   std::string label;

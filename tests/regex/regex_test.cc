@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "regex/error.h"
 #include "regex/regex_ptr.h"
 
 namespace {
@@ -33,33 +34,33 @@ TEST(RegexTest, CompileErrors) {
     std::string pattern;
     int error;
   } cases[] = {
-      {"(a", 2},
-      {"[-a]", 3},
-      {"[a-]", 4},
-      {"[a", 5},
-      {"a]", 6},
-      {"a)", 7},
-      {"())", 7},
-      {"?", 8},
-      {"+", 9},
-      {"*", 10},
-      {"{1}", 11},
-      {"}", 12},
-      {"a{x}", 13},
-      {"a{1,x}", 14},
-      {"a{1", 15},
-      {"a{2,1}", 16},
-      {repeat("(a)", 21), 17},
-      {"a{250}", 18},
-      {repeat("a?", 55), 18},
-      {"[[.a.]]", 19},
-      {"[[=a=]]", 20},
-      {"[[:graph:]]", 21},
-      {"a{2147483648}", 13},
-      {"a{1,4294967295}", 14},
-      {"a{4294967296,}", 13},
+      {"(a", REGEX_ERR_UNFINISHED_GROUP},
+      {"[-a]", REGEX_ERR_UNEXPECTED_RANGE},
+      {"[a-]", REGEX_ERR_UNFINISHED_RANGE},
+      {"[a", REGEX_ERR_UNFINISHED_SET},
+      {"a]", REGEX_ERR_UNEXPECTED_SET_CLOSE},
+      {"a)", REGEX_ERR_UNEXPECTED_GROUP_CLOSE},
+      {"())", REGEX_ERR_UNEXPECTED_GROUP_CLOSE},
+      {"?", REGEX_ERR_UNEXPECTED_OPTIONAL},
+      {"+", REGEX_ERR_UNEXPECTED_PLUS},
+      {"*", REGEX_ERR_UNEXPECTED_STAR},
+      {"{1}", REGEX_ERR_UNEXPECTED_COUNT_OPEN},
+      {"}", REGEX_ERR_UNEXPECTED_COUNT_CLOSE},
+      {"a{x}", REGEX_ERR_BAD_MINIMUM},
+      {"a{1,x}", REGEX_ERR_BAD_MAXIMUM},
+      {"a{1", REGEX_ERR_UNFINISHED_COUNT},
+      {"a{2,1}", REGEX_ERR_BAD_COUNT},
+      {repeat("(a)", 21), REGEX_ERR_TOO_MANY_GROUPS},
+      {"a{250}", REGEX_ERR_TOO_COMPLEX},
+      {repeat("a?", 55), REGEX_ERR_TOO_COMPLEX},
+      {"[[.a.]]", REGEX_ERR_COLLATING},
+      {"[[=a=]]", REGEX_ERR_EQUIVALENCE},
+      {"[[:graph:]]", REGEX_ERR_BAD_CLASS},
+      {"a{2147483648}", REGEX_ERR_BAD_MINIMUM},
+      {"a{1,4294967295}", REGEX_ERR_BAD_MAXIMUM},
+      {"a{4294967296,}", REGEX_ERR_BAD_MINIMUM},
       // Groups are counted after nested ones are stripped.
-      {repeat("(a)", 10) + "((b)\\1)" + repeat("(c)", 9), 17},
+      {repeat("(a)", 10) + "((b)\\1)" + repeat("(c)", 9), REGEX_ERR_TOO_MANY_GROUPS},
   };
   for (const auto& c : cases) {
     int error = 0;
@@ -82,7 +83,7 @@ TEST(RegexTest, CompilesAtTheThresholds) {
   for (const auto& pattern : cases) {
     int error = -1;
     EXPECT_TRUE(compile(pattern, 0, &error)) << pattern;
-    EXPECT_EQ(error, 0);
+    EXPECT_EQ(error, REGEX_ERR_NONE);
   }
 }
 
@@ -275,33 +276,72 @@ TEST(RegexTest, OutOfRangeArgumentsFindNothing) {
   EXPECT_EQ(regex_search_last(nullptr, 0, "a", 1, &start, &length, nullptr), 0);
   int error = 0;
   EXPECT_EQ(regex_compile(nullptr, 0, &error), nullptr);
-  EXPECT_NE(error, 0);
+  EXPECT_NE(error, REGEX_ERR_NONE);
 }
 
-// Any pattern of up to 1 MB compiles or fails with a code; none crashes.
+// Neither the length nor the nesting of a pattern changes what it gives:
+// chains and nesting thousands deep get the codes of the definition.
+TEST(RegexTest, CodesDoNotDependOnLengthOrDepth) {
+  struct Case {
+    std::string pattern;
+    int error;
+    const char* text;  // for the patterns that compile: matched whole
+    int groups;        // and the captures that match reports
+  } cases[] = {
+      {"a" + std::string(1500, '+'), REGEX_ERR_NONE, "aaa", 0},
+      {repeat("(a)", 3000), REGEX_ERR_TOO_MANY_GROUPS, nullptr, 0},
+      {"a" + repeat("|b", 2000) + ")", REGEX_ERR_UNEXPECTED_GROUP_CLOSE, nullptr, 0},
+      {repeat("x.", 2000) + "[", REGEX_ERR_UNFINISHED_SET, nullptr, 0},
+      {std::string(1200, '(') + "a" + std::string(1200, ')'), REGEX_ERR_NONE, "a", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern.substr(0, 12) + "... of " + std::to_string(c.pattern.size()));
+    int error = -1;
+    RegexPtr regex = compile(c.pattern, 0, &error);
+    EXPECT_EQ(error, c.error);
+    if (!regex || !c.text) continue;
+    RegexCaptures captures{};
+    EXPECT_EQ(regex_match(regex.get(), 0, c.text, 0, &captures),
+              static_cast<int>(std::string(c.text).size()));
+    EXPECT_EQ(captures.count, c.groups);
+  }
+}
+
+// Any pattern of up to 1 MB compiles or fails with its code; none crashes,
+// however deep its tree.
 TEST(RegexTest, MegabytePatterns) {
   const int mb = 1 << 20;
   struct Case {
     std::string pattern;
     int error;
   } cases[] = {
-      {std::string(mb, 'a'), 18},
-      {std::string(mb, '('), 18},
-      {std::string(mb, ')'), 7},
-      {std::string(mb, '|'), 18},
-      {std::string(mb, '['), 5},
-      {std::string(mb, '\\'), 18},  // 512K escaped backslashes
-      {std::string(mb, '~'), 18},
-      {"a" + std::string(mb - 1, '+'), 18},
-      {"a" + std::string(mb - 1, '*'), 18},
-      {repeat("a?", mb / 2), 18},
-      {repeat("(a)", mb / 3), 18},
-      {repeat("(a", mb / 2), 18},
-      {"[" + std::string(mb - 2, 'a') + "]", 0},
-      {"a{" + std::string(mb - 3, '9') + "}", 13},
-      {"(" + std::string(mb - 1, 'a'), 18},
-      {repeat("\\1", mb / 2), 18},
-      {repeat("[[:alpha:]]", mb / 11), 18},
+      {std::string(mb, 'a'), REGEX_ERR_TOO_COMPLEX},
+      {std::string(mb, '('), REGEX_ERR_UNFINISHED_GROUP},
+      {std::string(mb, ')'), REGEX_ERR_UNEXPECTED_GROUP_CLOSE},
+      {std::string(mb, '|'), REGEX_ERR_TOO_COMPLEX},
+      {std::string(mb, '['), REGEX_ERR_UNFINISHED_SET},
+      {std::string(mb, '\\'), REGEX_ERR_TOO_COMPLEX},  // 512K escaped backslashes
+      {std::string(mb, '~'), REGEX_ERR_TOO_COMPLEX},
+      {"a" + std::string(mb - 1, '+'), REGEX_ERR_NONE},  // each "+" repeats the same edge
+      {"a" + std::string(mb - 1, '*'), REGEX_ERR_TOO_COMPLEX},
+      {"a" + repeat("{0}", mb / 3), REGEX_ERR_NONE},  // the outermost count builds no copy
+      {"a" + repeat("{1}", mb / 3), REGEX_ERR_TOO_COMPLEX},
+      {"a" + repeat("{1}", mb / 3) + "{", REGEX_ERR_BAD_MINIMUM},
+      {repeat("a?", mb / 2), REGEX_ERR_TOO_COMPLEX},
+      {repeat("(a)", mb / 3), REGEX_ERR_TOO_MANY_GROUPS},
+      {repeat("(a", mb / 2), REGEX_ERR_UNFINISHED_GROUP},
+      {std::string(mb / 2, '(') + "a" + std::string(mb / 2, ')'), REGEX_ERR_NONE},
+      {std::string(mb / 2, '(') + std::string(mb / 2, ')'), REGEX_ERR_NONE},
+      {std::string(mb / 2, '(') + std::string(mb / 2, ')') + ")", REGEX_ERR_UNEXPECTED_GROUP_CLOSE},
+      {repeat("(\\1", mb / 6) + std::string(mb / 6, ')'), REGEX_ERR_TOO_MANY_GROUPS},
+      {repeat("(a|", mb / 4) + std::string(mb / 4, ')'), REGEX_ERR_TOO_COMPLEX},
+      {"a" + repeat("|b", mb / 2 - 1) + ")", REGEX_ERR_UNEXPECTED_GROUP_CLOSE},
+      {repeat("x.", mb / 2 - 1) + "[", REGEX_ERR_UNFINISHED_SET},
+      {"[" + std::string(mb - 2, 'a') + "]", REGEX_ERR_NONE},
+      {"a{" + std::string(mb - 3, '9') + "}", REGEX_ERR_BAD_MINIMUM},
+      {"(" + std::string(mb - 1, 'a'), REGEX_ERR_UNFINISHED_GROUP},
+      {repeat("\\1", mb / 2), REGEX_ERR_TOO_COMPLEX},
+      {repeat("[[:alpha:]]", mb / 11), REGEX_ERR_TOO_COMPLEX},
   };
   for (const auto& c : cases) {
     int error = -1;

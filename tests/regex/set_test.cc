@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "regex/error.h"
 #include "regex/regex.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::string members(const std::string& rest, int flags = 0, int* error_out = nul
   auto set = regex_set_parse(rest.c_str(), &end, flags, &error);
   if (error_out) *error_out = error;
   if (!set) return "<error>";
-  EXPECT_EQ(error, 0);
+  EXPECT_EQ(error, REGEX_ERR_NONE);
   std::string out;
   for (int c = 0; c < 256; ++c)
     if (regex_set_has(*set, c)) out.push_back(static_cast<char>(c));
@@ -107,26 +108,26 @@ TEST(SetTest, Errors) {
     std::string rest;
     int error;
   } cases[] = {
-      {"-a]", 3},
-      {"^-a]", 3},
-      {"[:alpha:]-z]", 3},
-      {"a-]", 4},
-      {"a-", 4},
-      {"a", 5},
-      {"", 5},
-      {"[:foo:]]", 21},
-      {"[:alpha]]", 21},
-      {"[:alph", 21},
-      {"[:graph:]]", 21},
-      {"[.a.]]", 19},
-      {"[=a=]]", 20},
-      {"a\\x00]", 5},
-      {"a\\", 5},
-      {"a-[:digit:]]", 4},
-      {"a-[.x.]]", 4},
-      {"a-[=x=]]", 4},
-      {"a-[:bad:]]", 4},
-      {"a-\\x00]", 4},
+      {"-a]", REGEX_ERR_UNEXPECTED_RANGE},
+      {"^-a]", REGEX_ERR_UNEXPECTED_RANGE},
+      {"[:alpha:]-z]", REGEX_ERR_UNEXPECTED_RANGE},
+      {"a-]", REGEX_ERR_UNFINISHED_RANGE},
+      {"a-", REGEX_ERR_UNFINISHED_RANGE},
+      {"a", REGEX_ERR_UNFINISHED_SET},
+      {"", REGEX_ERR_UNFINISHED_SET},
+      {"[:foo:]]", REGEX_ERR_BAD_CLASS},
+      {"[:alpha]]", REGEX_ERR_BAD_CLASS},
+      {"[:alph", REGEX_ERR_BAD_CLASS},
+      {"[:graph:]]", REGEX_ERR_BAD_CLASS},
+      {"[.a.]]", REGEX_ERR_COLLATING},
+      {"[=a=]]", REGEX_ERR_EQUIVALENCE},
+      {"a\\x00]", REGEX_ERR_UNFINISHED_SET},
+      {"a\\", REGEX_ERR_UNFINISHED_SET},
+      {"a-[:digit:]]", REGEX_ERR_UNFINISHED_RANGE},
+      {"a-[.x.]]", REGEX_ERR_UNFINISHED_RANGE},
+      {"a-[=x=]]", REGEX_ERR_UNFINISHED_RANGE},
+      {"a-[:bad:]]", REGEX_ERR_UNFINISHED_RANGE},
+      {"a-\\x00]", REGEX_ERR_UNFINISHED_RANGE},
   };
   for (const auto& c : cases) {
     int error = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "regex/error.h"
 #include "regex/regex.h"
 
 namespace {
@@ -35,13 +36,13 @@ TEST(SubstituteTest, Results) {
   } cases[] = {
       {"\\2-\\1", 63, {1, "hellw-oorld", 0}},
       {"\\2-\\1", 11, {1, "hellw-oorld", 0}},  // exactly the result's length
-      {"\\2-\\1", 10, {0, "", 24}},
+      {"\\2-\\1", 10, {0, "", REGEX_ERR_TOO_LONG}},
       {"\\\\n\\0", 63, {1, "hell\\n0orld", 0}},
       {"", 63, {1, "hellorld", 0}},
-      {"\\3", 63, {0, "", 23}},
-      {"\\9", 63, {0, "", 23}},
-      {"x\\", 63, {0, "", 22}},
-      {"\\", 63, {0, "", 22}},
+      {"\\3", 63, {0, "", REGEX_ERR_BAD_BACKREF}},
+      {"\\9", 63, {0, "", REGEX_ERR_BAD_BACKREF}},
+      {"x\\", 63, {0, "", REGEX_ERR_BAD_ESCAPE}},
+      {"\\", 63, {0, "", REGEX_ERR_BAD_ESCAPE}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(substitute(c.replacement, c.max_length), c.expected) << c.replacement;
@@ -52,16 +53,16 @@ TEST(SubstituteTest, FailsBeforeWritingWhenTheStartIsBeyondTheMaximum) {
   char buffer[8] = "unused";
   int error = 0;
   EXPECT_EQ(regex_substitute("hello world", 4, 3, &captures, "x", buffer, 3, &error), 0);
-  EXPECT_EQ(error, 24);
+  EXPECT_EQ(error, REGEX_ERR_TOO_LONG);
   EXPECT_STREQ(buffer, "unused");
 }
 
 TEST(SubstituteTest, NoCapturesMeansEveryReferenceIsBad) {
-  EXPECT_EQ(substitute("\\1", 63, 0).error, 23);
+  EXPECT_EQ(substitute("\\1", 63, 0).error, REGEX_ERR_BAD_BACKREF);
   char buffer[16];
   int error = 0;
   EXPECT_EQ(regex_substitute("abc", 1, 1, nullptr, "\\1", buffer, 15, &error), 0);
-  EXPECT_EQ(error, 23);
+  EXPECT_EQ(error, REGEX_ERR_BAD_BACKREF);
   EXPECT_EQ(regex_substitute("abc", 1, 1, nullptr, "[\\b]", buffer, 15, &error), 1);
   EXPECT_STREQ(buffer, "a[b]c");
 }
@@ -83,7 +84,8 @@ TEST(SubstituteTest, RefusesBoundsOutsideTheText) {
     int count;
     int error;
   } cases[] = {
-      {-1, 1, 2, 24}, {4, -1, 2, 24}, {4, 8, 2, 24}, {12, 0, 2, 24}, {4, 3, 10, 0},
+      {-1, 1, 2, REGEX_ERR_TOO_LONG}, {4, -1, 2, REGEX_ERR_TOO_LONG}, {4, 8, 2, REGEX_ERR_TOO_LONG},
+      {12, 0, 2, REGEX_ERR_TOO_LONG}, {4, 3, 10, REGEX_ERR_NONE},
   };
   for (const auto& c : cases) {
     Outcome o = substitute("\\2", 63, c.count, c.start, c.length);
@@ -96,9 +98,9 @@ TEST(SubstituteTest, RefusesBoundsOutsideTheText) {
   char buffer[64];
   int error = 0;
   EXPECT_EQ(regex_substitute("abc", 0, 0, &captures, "\\1", buffer, 63, &error), 0);
-  EXPECT_EQ(error, 23);
+  EXPECT_EQ(error, REGEX_ERR_BAD_BACKREF);
   EXPECT_EQ(regex_substitute("abc", 0, 0, &captures, "x", buffer, -1, &error), 0);
-  EXPECT_EQ(error, 24);
+  EXPECT_EQ(error, REGEX_ERR_TOO_LONG);
 }
 
 }  // namespace

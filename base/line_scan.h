@@ -1,0 +1,30 @@
+// Fast passes over a block of lines: the search for the next reserved
+// comment, and the copy of plain lines behind an indentation.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+// The offset of the last newline of `text`, or npos when it has none.
+std::size_t last_newline_find(std::string_view text);
+
+// The offset of the first line of `text`, after its first line, that begins
+// with `start` (non-empty), or text.size() when there is none. A line begins
+// after a newline.
+std::size_t line_start_find(std::string_view text, std::string_view start);
+
+struct LinesCopied {
+  std::size_t read;     // bytes of the text taken
+  std::size_t written;  // bytes of `out` filled
+  bool at_line_start;   // the copy stopped between two lines
+};
+
+// Copies the lines of `text` into `out`, each behind `indentation`, starting
+// at a line start or, when `at_line_start` is false, inside a line (whose
+// indentation is written already). Stops before a line that begins with
+// `start` (non-empty), at the end of the text (which may end inside a line),
+// or where `out` has too little room left for the next step.
+LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
+                              std::string_view indentation, std::span<char> out,
+                              bool at_line_start);

@@ -1,0 +1,114 @@
+// Hostile back-reference patterns against names of 500 characters, matched
+// as language guessing matches them (REGEX_STOP_AT_ACCEPT, whole name):
+// the bounded operation, which must answer or give up within about 0.1 s
+// (the counter gave_up says which), and the unbounded one where it ends in
+// reasonable time. The exhaustive walk is timed on «(a*)*\1b» at small
+// sizes (n: in the name) to show the growth the memoised walk avoids.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "regex/reference/exhaustive.h"
+#include "regex/regex.h"
+
+namespace {
+
+// Patterns, and the names they are tried on: all "a"s, or "a"s ending in
+// the one character that could complete a match.
+// `unbounded_too` where the unbounded walk ends within a few hundred ms;
+// the others take seconds to minutes.
+struct Hostile {
+  const char* pattern;
+  char last;
+  bool unbounded_too;
+};
+constexpr Hostile kHostile[] = {
+    {"(a*)*\\1b", 'a', true},
+    {"(a*)*\\1b", 'b', true},
+    {"(.*)*\\1x", 'a', true},
+    {"(a*)(a*)\\2\\1b", 'a', true},
+    {"(a*)*{5}\\1b", 'a', false},
+    {"(a*)*(a*)*\\1\\2b", 'a', false},
+    {"(.*)(.*)(.*)\\1\\2\\3x", 'a', false},
+    {"((a*)*\\2)*b", 'a', false},
+    {"(|)*{33}\\9h", 'a', true},
+    {"(x\\9|a*)*y", 'a', true},
+};
+
+std::string name_for(const Hostile& h) {
+  std::string name(499, 'a');
+  return name + h.last;
+}
+
+void bounded(benchmark::State& state, const Hostile& h) {
+  int error = 0;
+  Regex* regex = regex_compile(h.pattern, 0, &error);
+  const std::string name = name_for(h);
+  int status = REGEX_COMPLETE;
+  int result = -1;
+  for (auto _ : state) {
+    result = regex_match_bounded(regex, REGEX_STOP_AT_ACCEPT, name.c_str(), 0, nullptr, &status);
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["gave_up"] = status == REGEX_GAVE_UP ? 1 : 0;
+  state.counters["matched"] = result == static_cast<int>(name.size()) ? 1 : 0;
+  regex_free(regex);
+}
+
+void unbounded(benchmark::State& state, const Hostile& h) {
+  int error = 0;
+  Regex* regex = regex_compile(h.pattern, 0, &error);
+  const std::string name = name_for(h);
+  int result = -1;
+  for (auto _ : state) {
+    result = regex_match(regex, REGEX_STOP_AT_ACCEPT, name.c_str(), 0, nullptr);
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["matched"] = result == static_cast<int>(name.size()) ? 1 : 0;
+  regex_free(regex);
+}
+
+void exhaustive(benchmark::State& state) {
+  int error = 0;
+  Regex* regex = regex_compile("(a*)*\\1b", 0, &error);
+  const std::string name(static_cast<std::size_t>(state.range(0)), 'a');
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        regex_match_reference(regex, REGEX_STOP_AT_ACCEPT, name.c_str(), 0, nullptr));
+  regex_free(regex);
+}
+
+void memoised(benchmark::State& state) {
+  int error = 0;
+  Regex* regex = regex_compile("(a*)*\\1b", 0, &error);
+  const std::string name(static_cast<std::size_t>(state.range(0)), 'a');
+  for (auto _ : state)
+    benchmark::DoNotOptimize(regex_match(regex, REGEX_STOP_AT_ACCEPT, name.c_str(), 0, nullptr));
+  regex_free(regex);
+}
+
+const bool registered = [] {
+  for (const Hostile& h : kHostile) {
+    const std::string label = std::string(h.pattern) + " on a^499" + h.last;
+    benchmark::RegisterBenchmark(("backref/bounded/" + label).c_str(), bounded, h)
+        ->Unit(benchmark::kMillisecond);
+    if (h.unbounded_too)
+      benchmark::RegisterBenchmark(("backref/unbounded/" + label).c_str(), unbounded, h)
+          ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("backref/exhaustive/(a*)*\\1b", exhaustive)
+      ->Arg(16)
+      ->Arg(18)
+      ->Arg(20)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("backref/memoised/(a*)*\\1b", memoised)
+      ->Arg(16)
+      ->Arg(18)
+      ->Arg(20)
+      ->Arg(24)
+      ->Arg(100)
+      ->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+}  // namespace

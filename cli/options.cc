@@ -1,3 +1,0 @@
-#include "cli/options.h"
-
-FlattenOptions flatten_options;

@@ -1,0 +1,332 @@
+#include "core/flattener.h"
+
+#include <array>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/diagnostics.h"
+#include "base/line_reader.h"
+#include "base/line_scan.h"
+#include "base/text_scan.h"
+#include "core/fold_lines.h"
+#include "files/files.h"
+
+bool title_word_copy(const char* title, std::span<char, title_limit + 1> word) {
+  const std::string_view text = space_skip(title);
+  std::size_t length = 0;
+  std::size_t at = 0;
+  for (; at < text.size() && text[at] != ' ' && text[at] != '\t'; ++at) {
+    if (text[at] == '\'' && at + 1 < text.size()) ++at;
+    if (length < title_limit) word[length++] = text[at];
+  }
+  word[length] = '\0';
+  return at < text.size();
+}
+
+namespace {
+
+int columns_add(int base, int number) {
+  return number > INT_MAX - base ? INT_MAX : base + number;
+}
+
+// One fold whose fold end is still to come.
+struct OpenFold {
+  int columns;   // of its fold lines and its plain lines
+  bool visible;  // its contents are written
+};
+
+// One file being flattened: the input, or a nested file of a virtual fold.
+struct FileLevel {
+  FileLevel(std::string file_name, std::FILE* file_stream, bool file_owned, int file_base)
+      : name(std::move(file_name)),
+        stream(file_stream),
+        owned(file_owned),
+        reader(file_stream),
+        base(file_base) {
+    identified = file_identity_get(fileno(stream), identity);
+  }
+  ~FileLevel() {
+    if (owned) std::fclose(stream);
+  }
+  FileLevel(const FileLevel&) = delete;
+  FileLevel& operator=(const FileLevel&) = delete;
+
+  // The name in messages: standard input's is "-".
+  const char* message_name() const { return name.empty() ? "-" : name.c_str(); }
+
+  bool same_file(const FileLevel& other) const {
+    return identified && other.identified && identity == other.identity;
+  }
+
+  std::string name;
+  std::FILE* stream;
+  bool owned;  // nested files are closed here; the inputs by the run
+  LineReader reader;
+  int base;
+  std::string_view comment_start;  // of the file's language
+  std::string_view pending;        // lines read but not yet flattened
+  std::size_t fold_floor = 0;      // open folds of the including files
+  bool identified = false;
+  FileIdentity identity;
+};
+
+class Flattening {
+ public:
+  explicit Flattening(const FlattenRun& run)
+      : options_(run.options),
+        output_(run.output),
+        languages_(run.languages),
+        output_file_(run.output_file) {}
+
+  void run(const char* name, std::FILE* stream, int base, const Language& language) {
+    auto top = std::make_unique<FileLevel>(name, stream, false, base);
+    read_back_check(*top);
+    top->comment_start = language.comment_start;
+    levels_.push_back(std::move(top));
+    while (!levels_.empty()) {
+      if (level_run(*levels_.back())) continue;  // a nested file was opened
+      const int columns = levels_.back()->base;
+      levels_.pop_back();
+      if (!levels_.empty())
+        fold_line_write(output_, options_, columns, "<<< ", levels_.back()->name);
+    }
+  }
+
+ private:
+  // Flattens the file from where it stands; returns true when it stopped to
+  // open a nested file, false at its end.
+  bool level_run(FileLevel& file) {
+    for (;;) {
+      if (file.pending.empty()) {
+        // What is written so far must be seen while a writer is awaited.
+        if (file.reader.reads_wait()) output_.flush();
+        const LineReader::Status status = file.reader.block_next(file.pending);
+        if (status == LineReader::Status::end) break;
+        if (status == LineReader::Status::error) {
+          fatal("can't read file %s", file.message_name());
+        }
+      }
+      if (lines_run(file)) {
+        // Only a few bytes stay with a file while the nested one is read.
+        file.reader.park(file.pending);
+        file.pending = {};
+        return true;
+      }
+    }
+    if (folds_.size() > file.fold_floor) fatal("corrupt folded file, too many 'start folds'");
+    return false;
+  }
+
+  // Where the lines of the innermost open fold go.
+  void innermost_find(const FileLevel& file) {
+    const bool in_fold = folds_.size() > file.fold_floor;
+    visible_ = in_fold ? folds_.back().visible : true;
+    columns_ = in_fold ? folds_.back().columns : file.base;
+    indentation_short_ = indentation_text(columns_, indentation_);
+  }
+
+  // Flattens the lines in file.pending; returns true when it stopped to open
+  // a nested file, with the lines after the virtual fold left pending. Every
+  // line ends with a newline; a block may end inside a line, which the next
+  // block goes on with.
+  bool lines_run(FileLevel& file) {
+    const std::string_view start = file.comment_start;
+    std::string_view& rest = file.pending;
+    innermost_find(file);
+    while (!rest.empty()) {
+      if (line_ != LineState::start) {
+        if (line_rest_run(file, rest)) return true;
+        continue;
+      }
+      // The first byte alone settles most lines. A start never holds a
+      // newline, so the comparison may run on into the next line.
+      const bool reserved =
+          rest.size() >= start.size() &&
+          (start.empty() ||
+           (rest[0] == start[0] && std::memcmp(rest.data(), start.data(), start.size()) == 0));
+      if (reserved) {
+        reserved_comment_start(file, rest.substr(start.size()));
+        rest.remove_prefix(start.size() + 1);
+      } else if (!visible_ || columns_ <= 0) {
+        // Plain lines that pass unchanged or not at all, up to the next
+        // reserved comment.
+        const std::size_t length = line_start_find(rest, start);
+        if (visible_) output_.write(rest.substr(0, length));
+        if (rest[length - 1] != '\n') line_ = visible_ ? LineState::plain : LineState::skipped;
+        rest.remove_prefix(length);
+      } else {
+        indented_lines_write(rest, start);
+      }
+    }
+    return false;
+  }
+
+  // Plain lines behind the indentation, from a line start up to the next
+  // reserved comment or the end of the block.
+  void indented_lines_write(std::string_view& rest, std::string_view start) {
+    constexpr std::size_t room_least = 256;
+    const std::span<char> room = output_.room(room_least);
+    if (indentation_short_ && room.size() >= room_least) {
+      const LinesCopied copied = lines_indent_copy(rest, start, indentation_, room, true);
+      output_.commit(copied.written);
+      rest.remove_prefix(copied.read);
+      if (!copied.at_line_start) line_ = LineState::plain;
+      return;
+    }
+    // An indentation too long for the table, or a tiny output buffer.
+    if (indentation_short_) {
+      output_.write(indentation_);
+    } else {
+      indent_write(output_, columns_);
+    }
+    line_ = LineState::plain;
+  }
+
+  // Goes on with a line begun in an earlier step; returns true when it ended
+  // a virtual fold whose nested file was opened.
+  bool line_rest_run(FileLevel& file, std::string_view& rest) {
+    const void* newline = std::memchr(rest.data(), '\n', rest.size());
+    const std::size_t length =
+        newline == nullptr
+            ? rest.size()
+            : static_cast<std::size_t>(static_cast<const char*>(newline) - rest.data());
+    const LineState state = line_;
+    if (newline != nullptr) line_ = LineState::start;
+    switch (state) {
+      case LineState::plain:
+        output_.write(rest.substr(0, newline == nullptr ? length : length + 1));
+        break;
+      case LineState::comment:
+        decoder_.feed(rest.substr(0, length));
+        break;
+      case LineState::skipped:
+      case LineState::start:
+        break;
+    }
+    rest.remove_prefix(newline == nullptr ? length : length + 1);
+    return newline != nullptr && state == LineState::comment && reserved_comment_end(file);
+  }
+
+  // The start of a reserved comment, given from its kind letter on: a fold
+  // end is taken at once, a fold start's title is decoded as the line goes
+  // on.
+  void reserved_comment_start(FileLevel& file, std::string_view comment) {
+    const char kind = comment[0];
+    switch (kind) {
+      case 'E':
+      case 'e': {
+        if (folds_.size() == file.fold_floor) fatal("corrupt folded file, too many 'end folds'");
+        const OpenFold fold = folds_.back();
+        folds_.pop_back();
+        if (fold.visible) fold_line_write(output_, options_, fold.columns, "}}}", "");
+        innermost_find(file);
+        line_ = LineState::skipped;
+        return;
+      }
+      case 'S':
+      case 's':
+      case 'V':
+      case 'v':
+        kind_ = kind;
+        decoder_ = TitleDecoder(title_);
+        line_ = LineState::comment;
+        return;
+      default:  // the newline too: the start alone is no reserved comment
+        fatal("bad reserved comment");
+    }
+  }
+
+  // Ends the run when the file about to be read is the output's own.
+  void read_back_check(const FileLevel& file) {
+    if (output_file_ == nullptr || output_file_->descriptor < 0) return;
+    output_.flush();  // the file's size must count what was written
+    if (output_file_read_back(*output_file_, fileno(file.stream))) {
+      fatal("input file is output file %s", file.message_name());
+    }
+  }
+
+  // A fold start or virtual fold start whose line has ended; returns true
+  // when a nested file was opened.
+  bool reserved_comment_end(FileLevel& file) {
+    const int fold_columns = columns_add(file.base, decoder_.finish());
+    if (kind_ == 'S' || kind_ == 's') {
+      const bool shown = (kind_ == 'S' && options_.show_open_folds) || options_.show_all_folds;
+      if (visible_)
+        fold_line_write(output_, options_, fold_columns, shown ? "{{{ " : "... ", title_.data());
+      folds_.push_back({fold_columns, visible_ && shown});
+      innermost_find(file);
+      return false;
+    }
+    if (!visible_) return false;
+    const bool expanded =
+        (kind_ == 'V' && options_.show_open_virtual_folds) || options_.show_all_virtual_folds;
+    if (!expanded) {
+      fold_line_write(output_, options_, fold_columns, "::: ", title_.data());
+      return false;
+    }
+    fold_line_write(output_, options_, fold_columns, ">>> ", title_.data());
+    nested_open(file, fold_columns);
+    return true;
+  }
+
+  // Opens the file named by the virtual fold whose title decoder_ has just
+  // put in title_, as the next level.
+  void nested_open(const FileLevel& file, int columns) {
+    // A word or expansion cut at the limit would name some other file.
+    const bool word_whole = title_word_copy(title_.data(), word_) || !decoder_.cut();
+    if (!word_whole || !filename_expand(word_.data(), expanded_.data())) {
+      fatal("can't construct nested filename");
+    }
+    const char* built = nested_filename_build(file.name.c_str(), expanded_.data());
+    if (built == nullptr) fatal("can't construct nested filename");
+    std::string name = built;
+    std::FILE* stream = file_open(name.c_str(), "r");
+    if (stream == nullptr) fatal("can't open file %s", name.c_str());
+    auto nested = std::make_unique<FileLevel>(std::move(name), stream, true, columns);
+    for (const auto& level : levels_) {
+      if (nested->same_file(*level)) fatal("virtual fold cycle at %s", nested->name.c_str());
+    }
+    read_back_check(*nested);
+    nested->comment_start = language_guess(languages_, options_, expanded_.data()).comment_start;
+    nested->fold_floor = folds_.size();
+    levels_.push_back(std::move(nested));
+  }
+
+  const FlattenOptions& options_;
+  Output& output_;
+  LanguageTable& languages_;
+  const OutputFile* output_file_;
+
+  // The innermost open fold of the level being flattened.
+  bool visible_ = true;
+  int columns_ = 0;
+  std::string_view indentation_;
+  bool indentation_short_ = true;  // else written piece by piece
+
+  std::vector<std::unique_ptr<FileLevel>> levels_;
+  std::vector<OpenFold> folds_;  // of all levels, innermost last
+  // A title and its first word are needed only until the fold line is
+  // written and the nested file is open.
+  std::array<char, title_limit + 1> title_{};
+  std::array<char, title_limit + 1> word_{};
+  std::array<char, title_limit + 1> expanded_{};
+
+  // Where the line being read stands: at its start, or inside a plain line
+  // being written or skipped, or inside a reserved comment being decoded.
+  enum class LineState { start, plain, skipped, comment };
+  LineState line_ = LineState::start;
+  char kind_ = 0;  // of the reserved comment being decoded
+  TitleDecoder decoder_{title_};
+};
+
+}  // namespace
+
+void file_flatten(const FlattenRun& run, const char* name, std::FILE* stream, int base,
+                  const Language& language) {
+  Flattening flattening(run);
+  flattening.run(name, stream, base, language);
+}

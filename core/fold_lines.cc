@@ -1,0 +1,52 @@
+#include "core/fold_lines.h"
+
+#include <array>
+
+namespace {
+// Every indentation is a run of tabs followed by up to eight blanks.
+constexpr int table_tabs = (indentation_text_limit - 1) / 8;
+constexpr auto indentation_table = [] {
+  std::array<char, table_tabs + 8> table{};
+  for (int i = 0; i < table_tabs; ++i) table[i] = '\t';
+  for (int i = table_tabs; i < table_tabs + 8; ++i) table[i] = ' ';
+  return table;
+}();
+}  // namespace
+
+bool indentation_text(int columns, std::string_view& text) {
+  if (columns <= 0) {
+    text = {};
+    return true;
+  }
+  if (columns > indentation_text_limit) return false;
+  const int tabs = (columns - 1) / 8;
+  text = std::string_view(indentation_table.data() + table_tabs - tabs,
+                          static_cast<std::size_t>(columns - tabs * 8 + tabs));
+  return true;
+}
+
+void indent_write(Output& output, int columns) {
+  if (columns <= 0) return;
+  const int tabs = (columns - 1) / 8;
+  output.repeat('\t', static_cast<std::size_t>(tabs));
+  output.repeat(' ', static_cast<std::size_t>(columns - tabs * 8));
+}
+
+void colour_fold(Output& output, const FlattenOptions& options) {
+  if (options.colour) output.write("\x1b[33m");
+}
+
+void colour_normal(Output& output, const FlattenOptions& options) {
+  if (options.colour) output.write("\x1b[37m");
+}
+
+void fold_line_write(Output& output, const FlattenOptions& options, int columns,
+                     std::string_view prefix, std::string_view text) {
+  if (options.no_fold_lines) return;
+  indent_write(output, columns);
+  colour_fold(output, options);
+  output.write(prefix);
+  output.write(text);
+  colour_normal(output, options);
+  output.put('\n');
+}

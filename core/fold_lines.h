@@ -1,0 +1,26 @@
+// The pieces of flattened output around the text itself: indentation, the
+// colour escapes and the fold lines that announce folds.
+#pragma once
+
+#include <string_view>
+
+#include "base/options.h"
+#include "core/output.h"
+
+// Tabs for each full 8 columns beyond the first 8, then blanks: 8 columns are
+// eight blanks, 9 a tab and a blank. Nothing for 0 or less.
+void indent_write(Output& output, int columns);
+
+// The text that indent_write writes, for up to indentation_text_limit
+// columns; longer indentation gives false.
+inline constexpr int indentation_text_limit = 64 * 8 + 8;
+bool indentation_text(int columns, std::string_view& text);
+
+// The escapes of fold lines and of normal text, written only with colour on.
+void colour_fold(Output& output, const FlattenOptions& options);
+void colour_normal(Output& output, const FlattenOptions& options);
+
+// One fold line: indentation, then prefix and text inside the colour
+// escapes, then a newline. Nothing at all with -l.
+void fold_line_write(Output& output, const FlattenOptions& options, int columns,
+                     std::string_view prefix, std::string_view text);

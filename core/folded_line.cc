@@ -1,0 +1,64 @@
+#include "core/folded_line.h"
+
+#include "base/text_scan.h"
+
+std::size_t TitleDecoder::feed(std::string_view piece) {
+  std::size_t colon_after = std::string_view::npos;
+  for (std::size_t at = 0; at < piece.size() && state_ != State::done; ++at) {
+    const unsigned char c = static_cast<unsigned char>(piece[at]);
+    switch (state_) {
+      case State::title:
+        if (c == ':') {
+          state_ = State::number;
+          colon_after = at + 1;
+        } else if (c == '\\') {
+          state_ = State::escape;
+          code_ = 0;
+        } else {
+          store(c);
+        }
+        break;
+      case State::escape:
+        // Digits give the code modulo 256; the character after them is
+        // dropped.
+        if (digit_check(static_cast<char>(c))) {
+          code_ = static_cast<unsigned char>(code_ * 10 + (c - '0'));
+        } else {
+          store(code_);
+          state_ = State::title;
+        }
+        break;
+      case State::number:
+        if (digit_check(static_cast<char>(c))) {
+          number_ = digit_append(number_, static_cast<char>(c));
+        } else {
+          state_ = State::done;
+        }
+        break;
+      case State::done:
+        break;
+    }
+  }
+  return colon_after;
+}
+
+int TitleDecoder::finish() {
+  if (state_ == State::escape) store(code_);  // the line ended after the digits
+  title_[length_] = '\0';
+  return number_;
+}
+
+std::string_view title_read(std::string_view text, std::span<char, title_limit + 1> title,
+                            bool* cut) {
+  TitleDecoder decoder(title);
+  const std::size_t colon_after = decoder.feed(text);
+  decoder.finish();
+  if (cut != nullptr) *cut = decoder.cut();
+  return text.substr(colon_after == std::string_view::npos ? text.size() : colon_after);
+}
+
+int indent_read(std::string_view text) {
+  int value = 0;
+  number_read(text, value);
+  return value;
+}

@@ -1,0 +1,61 @@
+// Reading the parts of a reserved comment: its encoded title and its
+// indentation number. Every routine works inside the text it is given and
+// never reads past its end.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+// The longest title kept; the buffer for one holds this plus a NUL.
+inline constexpr std::size_t title_limit = 500;
+
+// Decodes a title and the indentation number after it from the characters
+// after the kind letter, given in as many pieces as the line arrives in; a
+// line of any length costs no more than the title's buffer. The first
+// title_limit decoded characters are kept; a decoded code 0 cuts the title
+// where it is used. A title without its ending ':' ends with the line.
+class TitleDecoder {
+ public:
+  explicit TitleDecoder(std::span<char, title_limit + 1> title) : title_(title) {}
+
+  // Takes the next piece of the line (without its newline). Returns the
+  // offset in `piece` just after the title's ':' when this piece holds it,
+  // else npos.
+  std::size_t feed(std::string_view piece);
+
+  // Ends the line: the title is stored NUL-terminated; returns the
+  // indentation number (0 without digits, INT_MAX at most).
+  int finish();
+
+  // Whether decoded characters beyond the limit were dropped.
+  bool cut() const { return cut_; }
+
+ private:
+  enum class State { title, escape, number, done };
+
+  void store(unsigned char code) {
+    if (length_ < title_limit) {
+      title_[length_++] = static_cast<char>(code);
+    } else {
+      cut_ = true;
+    }
+  }
+
+  std::span<char, title_limit + 1> title_;
+  std::size_t length_ = 0;
+  State state_ = State::title;
+  unsigned char code_ = 0;  // of the escape being read, modulo 256
+  int number_ = 0;
+  bool cut_ = false;
+};
+
+// Decodes the encoded title at the start of `text` (the characters after the
+// kind letter) up to its ending ':' or, when there is none, the end of the
+// line. Returns the text after the ':'. `cut`, when given, tells whether
+// characters beyond the limit were dropped.
+std::string_view title_read(std::string_view text, std::span<char, title_limit + 1> title,
+                            bool* cut = nullptr);
+
+// The indentation number at the start of what title_read returned.
+int indent_read(std::string_view text);

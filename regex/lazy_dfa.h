@@ -1,0 +1,69 @@
+// A lazily built deterministic automaton for programs that fit in 64 bits:
+// no assertions (group edges are the only zero-width edges), strings
+// spelled out as chains of one-character steps, at most 64 states in all.
+// Without back-references the set of states that some path reaches at a
+// position does not depend on the path, so one set per position answers
+// where matches end; each set met is stepped once per byte class and kept.
+#ifndef FLATTEN_REGEX_LAZY_DFA_H
+#define FLATTEN_REGEX_LAZY_DFA_H
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "regex/prefilter.h"
+#include "regex/program.h"
+
+// Positions at or past this are not stepped to by the fast matchers: the
+// text is then too long for int offsets, and the caller decides (a step
+// takes at most 255).
+inline constexpr int kFar = INT_MAX - 1024;
+
+// The program as bit sets, worked out once per compiled pattern.
+struct BitAutomaton {
+  bool usable = false;
+  int bits = 0;
+  std::uint64_t start = 0;
+  std::uint64_t accept = 0;
+  std::array<unsigned char, 256> byte_class{};
+  int classes = 0;
+  std::vector<std::uint64_t> step;        // [class * bits + bit]: where one byte leads
+  std::vector<std::uint64_t> zero_width;  // [bit]: the group edges' targets
+};
+BitAutomaton bit_automaton_make(const RegexProgram& program, int start_state);
+
+constexpr int kDfaNone = -1;
+constexpr int kDfaTooLong = -2;  // the text reached positions an int cannot hold
+
+class LazyDfa {
+ public:
+  // The preferred end of the run from `start` (the latest, or with
+  // `shortest` the earliest, accepting position up to `limit`), or kDfaNone.
+  int anchored_end(const BitAutomaton& a, const unsigned char* text, int start, int limit,
+                   bool shortest, bool stop);
+  // Runs from every start at or after `from` at once: the first position at
+  // which some match ends, and in *quiet the last position at or before it
+  // where no run from an earlier start was still going. kDfaNone when no
+  // match ends before the text's end.
+  int first_end(const BitAutomaton& a, const Prefilter& filter, const unsigned char* text, int from,
+                bool stop, int* quiet);
+
+ private:
+  void mode_set(const BitAutomaton& a, bool stop, bool inject);
+  void reset();
+  int state_of(std::uint64_t carried);
+  int next(int d, int byte_class);
+  std::uint64_t closure(std::uint64_t set) const;
+
+  const BitAutomaton* automaton_ = nullptr;
+  bool stop_ = false;
+  bool inject_ = false;
+  std::vector<std::uint64_t> carried_;  // per state: the set the last step left
+  std::vector<std::uint64_t> full_;     // per state: closed, with the start added when searching
+  std::vector<unsigned char> accepts_;  // per state
+  std::vector<int> next_;               // [state * classes + class], kDfaNone until stepped
+  std::vector<int> table_;              // open hash from carried set to state
+};
+
+#endif  // FLATTEN_REGEX_LAZY_DFA_H

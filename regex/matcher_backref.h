@@ -1,0 +1,54 @@
+// Matching programs with back-references: the exhaustive walk of
+// program_run, with a memory of the configurations it has walked, so that
+// no configuration is walked twice. A configuration is what decides the
+// rest of a walk: the state, the position, the guard marks still reachable
+// there and the capture values the live back-references may read.
+#ifndef FLATTEN_REGEX_MATCHER_BACKREF_H
+#define FLATTEN_REGEX_MATCHER_BACKREF_H
+
+#include <cstddef>
+#include <limits>
+
+#include "regex/backref_plan.h"
+#include "regex/key_set.h"
+#include "regex/program.h"
+#include "regex/regex.h"
+
+// Work one operation may do: roughly one unit per step of the walk. An
+// unbounded budget never runs out.
+class MatchBudget {
+ public:
+  static MatchBudget unbounded() { return MatchBudget(std::numeric_limits<long long>::max()); }
+  explicit MatchBudget(long long units) : left_(units) {}
+  bool spend(long long units) {
+    left_ -= units;
+    return left_ >= 0;
+  }
+  bool spent() const { return left_ < 0; }
+
+ private:
+  long long left_;
+};
+
+// As program_run. `memo` holds the configurations walked so far; a caller
+// may keep it from a run that found nothing for the next run with the same
+// text and limit, and must clear it after a run that found an end. With no
+// memo the walk is exhaustive. When the budget runs out the run stops and
+// gives -1 with the captures untouched; budget.spent() tells the two apart.
+std::ptrdiff_t program_run_backref(const RegexProgram& program, const BackrefPlan& plan, int flags,
+                                   const char* text, std::ptrdiff_t start, std::ptrdiff_t limit,
+                                   int start_state, RegexCaptures* captures, KeySet* memo,
+                                   MatchBudget& budget);
+
+// As program_search_fast and program_search_last_fast; 0 with nothing
+// changed also when the budget runs out.
+int program_search_backref(const RegexProgram& program, const BackrefPlan& plan, int flags,
+                           const char* text, int first, int last, int limit, int start_state,
+                           int* match_start, int* match_end, RegexCaptures* captures,
+                           MatchBudget& budget);
+int program_search_last_backref(const RegexProgram& program, const BackrefPlan& plan, int flags,
+                                const char* text, int last, int limit, int start_state,
+                                int* match_start, int* match_end, RegexCaptures* captures,
+                                MatchBudget& budget);
+
+#endif  // FLATTEN_REGEX_MATCHER_BACKREF_H

@@ -1,0 +1,87 @@
+// The first characters of every match, from the program's start state.
+#include "regex/prefilter.h"
+
+#include <cstring>
+#include <vector>
+
+#include "regex/set.h"
+
+namespace {
+
+// More first bytes than this make the skip slower than stepping.
+constexpr std::size_t kMostBytes = 3;
+
+}  // namespace
+
+Prefilter prefilter_make(const RegexProgram& program, int start_state) {
+  // Every zero-width edge is taken as if its test held: a superset of what
+  // any run reaches before its first character.
+  std::vector<unsigned char> reached(static_cast<std::size_t>(program.state_count), 0);
+  std::vector<int> stack{start_state};
+  reached[start_state] = 1;
+  std::vector<const RegexEdge*> first;
+  while (!stack.empty()) {
+    const int u = stack.back();
+    stack.pop_back();
+    if (program.state_flags[u] & RS_ACCEPT) return {};  // an empty match
+    for (int e = program.edge_heads[u]; e != -1; e = program.edges[e].next) {
+      const RegexEdge& edge = program.edges[e];
+      if (edge.kind <= RE_NOT_SPACE) {
+        first.push_back(&edge);
+      } else if (edge.kind == RE_BACKREF) {
+        return {};  // may be empty
+      } else if (!reached[edge.target]) {
+        reached[edge.target] = 1;
+        stack.push_back(edge.target);
+      }
+    }
+  }
+  Prefilter filter;
+  if (first.size() == 1 && first[0]->kind == RE_STRING && first[0]->operand.string[0] > 1) {
+    filter.kind = Prefilter::kLiteral;
+    filter.literal.assign(reinterpret_cast<const char*>(first[0]->operand.string + 1),
+                          first[0]->operand.string[0]);
+    return filter;
+  }
+  for (const RegexEdge* edge : first) {
+    std::string add;
+    switch (edge->kind) {
+      case RE_CHAR:
+        add = static_cast<char>(edge->operand.character);
+        break;
+      case RE_STRING:
+        add = static_cast<char>(edge->operand.string[1]);
+        break;
+      case RE_SET:
+        for (int c = 1; c < 256 && add.size() <= kMostBytes; ++c)
+          if (regex_set_has(*edge->operand.set, static_cast<unsigned char>(c)))
+            add += static_cast<char>(c);
+        break;
+      default:
+        return {};
+    }
+    for (char c : add)
+      if (filter.bytes.find(c) == std::string::npos) filter.bytes += c;
+    if (filter.bytes.size() > kMostBytes) return {};
+  }
+  if (!filter.bytes.empty()) filter.kind = Prefilter::kBytes;
+  return filter;
+}
+
+int prefilter_next(const Prefilter& filter, const unsigned char* text, int p) {
+  const char* from = reinterpret_cast<const char*>(text) + p;
+  const char* found = from;
+  switch (filter.kind) {
+    case Prefilter::kNone:
+      return p;
+    case Prefilter::kBytes:
+      found = filter.bytes.size() == 1 ? std::strchr(from, filter.bytes[0])
+                                       : from + std::strcspn(from, filter.bytes.c_str());
+      if (found && *found == 0) found = nullptr;
+      break;
+    case Prefilter::kLiteral:
+      found = std::strstr(from, filter.literal.c_str());
+      break;
+  }
+  return found ? p + static_cast<int>(found - from) : -1;
+}

@@ -1,0 +1,134 @@
+#include "base/line_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The same search, one position at a time.
+std::size_t line_start_find_slowly(const std::string& text, const std::string& start) {
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    if (text[at - 1] == '\n' && text.compare(at, start.size(), start) == 0) return at;
+  }
+  return text.size();
+}
+
+constexpr std::size_t npos = std::string::npos;
+
+TEST(LineStartFind, FindsOnlyLineStarts) {
+  struct Case {
+    std::string text;
+    std::string start;
+    std::size_t at;  // npos: none, the size of the text
+  } cases[] = {
+      {"", "//#", npos},
+      {"//#S at the very start is not searched\n", "//#", npos},
+      {"a\n//#E\n", "//#", 2},
+      {"a //#E\nb\n", "//#", npos},
+      {"a\n//\n//#E", "//#", 5},
+      {"a\n//", "//#", npos},  // a start cut off by the end is no start
+      {"x\n#", "#", 2},
+      {"x\n", "#", npos},
+      {std::string(40, 'p') + "\n" + std::string(30, 'q') + "\n#z", "#", 72},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(line_start_find(c.text, c.start), c.at == npos ? c.text.size() : c.at) << c.text;
+  }
+}
+
+TEST(LineStartFind, AgreesWithASimpleSearchAtEveryOffset) {
+  // Newlines and near misses at every position of the vector blocks.
+  for (std::size_t length = 0; length < 140; ++length) {
+    for (std::size_t at = 0; at + 4 <= length; ++at) {
+      std::string text(length, 'x');
+      text[at] = '\n';
+      for (const std::string tail : {"//#", "//x", "/", "\n//#"}) {
+        std::string probe = text;
+        probe.replace(at + 1, std::min(tail.size(), length - at - 1), tail, 0,
+                      std::min(tail.size(), length - at - 1));
+        EXPECT_EQ(line_start_find(probe, "//#"), line_start_find_slowly(probe, "//#"))
+            << length << " " << at << " " << tail;
+      }
+    }
+  }
+}
+
+// What lines_indent_copy writes for the lines of `text` up to the first that
+// begins with `start`, or the end: each behind the indentation.
+std::pair<std::string, std::size_t> indent_copy_slowly(const std::string& text,
+                                                       const std::string& start,
+                                                       const std::string& indentation) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size() && text.compare(at, start.size(), start) != 0) {
+    const std::size_t newline = text.find('\n', at);
+    const std::size_t end = newline == std::string::npos ? text.size() : newline + 1;
+    out += indentation + text.substr(at, end - at);
+    at = end;
+  }
+  return {out, at};
+}
+
+// Copies through outputs of `room` bytes, starting afresh after each stop
+// as the flattener does, so that every stop inside a line is tried.
+std::pair<std::string, std::size_t> indent_copy(const std::string& text, const std::string& start,
+                                                const std::string& indentation, std::size_t room) {
+  std::string out;
+  std::vector<char> buffer(room);
+  std::size_t at = 0;
+  bool at_line_start = true;
+  for (;;) {
+    const LinesCopied copied = lines_indent_copy(std::string_view(text).substr(at), start,
+                                                 indentation, buffer, at_line_start);
+    out.append(buffer.data(), copied.written);
+    at += copied.read;
+    at_line_start = copied.at_line_start;
+    if (at == text.size() || (at_line_start && copied.read == 0 && copied.written == 0)) break;
+  }
+  return {out, at};
+}
+
+TEST(LinesIndentCopy, AgreesWithASimpleCopy) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {"\n", "x",   "abcdefghijklmnopqrstu",
+                                "/",  "//#", std::string(1, '\0')};
+  const std::string indentations[] = {"", " ", "\t  ", std::string(32, ' '), std::string(40, '\t')};
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    // Long enough for many whole blocks, with up to several line starts in each.
+    const int count = static_cast<int>(random() % (round % 4 == 0 ? 400 : 40));
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    if (random() % 2 == 0) text = "a" + text;  // most runs begin with a plain line
+    for (const std::string& indentation : indentations) {
+      for (const std::size_t room : {48u, 64u, 100u, 1500u, 4096u, 65536u}) {
+        if (room < indentation.size() + 32) continue;
+        const auto expected = indent_copy_slowly(text, "//#", indentation);
+        EXPECT_EQ(indent_copy(text, "//#", indentation, room), expected)
+            << round << " room " << room << " indentation " << indentation.size();
+      }
+    }
+  }
+}
+
+TEST(LastNewlineFind, FindsTheLastNewlineOnly) {
+  struct Case {
+    std::string_view text;
+    std::size_t at;
+  } const cases[] = {
+      {"", std::string_view::npos},
+      {"no newline", std::string_view::npos},
+      {"\n", 0},
+      {"a\nb\nc", 3},
+      {"ends\n", 4},
+      {std::string_view("\0\n\0", 3), 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(last_newline_find(c.text), c.at) << c.text;
+  // Only the view counts, not what lies beyond it.
+  const std::string_view line = "ab\ncd\n";
+  EXPECT_EQ(last_newline_find(line.substr(0, 5)), 2u);
+}
+
+}  // namespace

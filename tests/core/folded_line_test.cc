@@ -1,0 +1,126 @@
+#include "core/folded_line.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+struct Decoded {
+  std::string title;  // up to the first NUL, as it is used afterwards
+  std::string rest;   // what follows the ':'
+  int indent;
+};
+
+Decoded decode(std::string_view text) {
+  std::array<char, title_limit + 1> title;
+  title.fill('#');
+  const std::string_view rest = title_read(text, title);
+  return {title.data(), std::string(rest), indent_read(rest)};
+}
+
+TEST(TitleRead, DecodesEscapesAndEndsAtColon) {
+  struct Case {
+    std::string_view text;
+    std::string title;
+    std::string rest;
+    int indent;
+  } cases[] = {
+      {"Parse args\\58;options:12 rest", "Parse args:options", "12 rest", 12},
+      {"plain:", "plain", "", 0},
+      {":7", "", "7", 7},
+      {"t: 4", "t", " 4", 0},         // a blank before the digits: indentation 0
+      {"a\\300;b:", "a,b", "", 0},    // codes are taken modulo 256
+      {"a\\65xb:1", "aAb", "1", 1},   // the character after the digits is dropped
+      {"a\\xb:", "a", "", 0},         // no digits: code 0, which cuts the title
+      {"a\\:rest:3", "a", "3", 3},    // the ':' is the dropped character
+      {"\\58\\:x:2", ":", "x:2", 0},  // the escape drops the backslash after it
+      {"no colon at all", "no colon at all", "", 0},
+      {"ends in digits\\65", "ends in digitsA", "", 0},
+      {"ends in backslash\\", "ends in backslash", "", 0},
+      {"\xe9t\xff:", "\xe9t\xff", "", 0},  // high bytes are title characters
+  };
+  for (const auto& c : cases) {
+    const Decoded d = decode(c.text);
+    EXPECT_EQ(d.title, c.title) << c.text;
+    EXPECT_EQ(d.rest, c.rest) << c.text;
+    EXPECT_EQ(d.indent, c.indent) << c.text;
+  }
+}
+
+TEST(TitleRead, KeepsFirst500CharactersAndReadsOnToColon) {
+  const std::string long_title = std::string(499, 'a') + "\\66;" + std::string(300, 'c');
+  const Decoded d = decode(long_title + ":9");
+  EXPECT_EQ(d.title, std::string(499, 'a') + "B");
+  EXPECT_EQ(d.indent, 9);
+}
+
+TEST(TitleRead, TellsWhetherTheTitleWasCut) {
+  struct Case {
+    std::string text;
+    bool cut;
+  } const cases[] = {
+      {std::string(500, 'a') + ":1", false},      {std::string(501, 'a') + ":1", true},
+      {std::string(499, 'a') + "\\66;:1", false},  // an escape counts as one
+      {std::string(500, 'a') + "\\66;:1", true},  {std::string(700, 'a'), true},  // no colon at all
+  };
+  for (const Case& c : cases) {
+    std::array<char, title_limit + 1> title;
+    bool cut = !c.cut;
+    title_read(c.text, title, &cut);
+    EXPECT_EQ(cut, c.cut) << c.text.size();
+  }
+}
+
+TEST(TitleRead, NeverReadsPastTheLine) {
+  // The colon and digits lie outside the view; they must not be seen.
+  const std::string line = "abc\\12:5";
+  const Decoded d = decode(std::string_view(line).substr(0, 5));
+  EXPECT_EQ(d.title, std::string("abc\x01", 4));
+  EXPECT_EQ(d.indent, 0);
+}
+
+// A line that arrives in pieces decodes as it does whole, wherever it is cut:
+// inside an escape, at the ':', inside the number.
+TEST(TitleDecoder, PiecesDecodeAsTheWholeLine) {
+  const std::string lines[] = {
+      "Parse args\\58;options:12 rest",
+      "a\\300;b:7",
+      "a\\:rest:3",
+      "\\58\\:x:2",
+      "ends in digits\\65",
+      "t: 4",
+      "x:123456789012",
+  };
+  for (const std::string& line : lines) {
+    const Decoded whole = decode(line);
+    for (std::size_t cut = 0; cut <= line.size(); ++cut) {
+      for (std::size_t second = cut; second <= line.size(); ++second) {
+        std::array<char, title_limit + 1> title;
+        TitleDecoder decoder(title);
+        decoder.feed(std::string_view(line).substr(0, cut));
+        decoder.feed(std::string_view(line).substr(cut, second - cut));
+        decoder.feed(std::string_view(line).substr(second));
+        const int indent = decoder.finish();
+        EXPECT_EQ(std::string(title.data()), whole.title)
+            << line << " cut " << cut << " " << second;
+        EXPECT_EQ(indent, whole.indent) << line << " cut " << cut << " " << second;
+      }
+    }
+  }
+}
+
+// A title of megabytes keeps its first 500 characters; the indentation after
+// its ':' is still found.
+TEST(TitleDecoder, LongTitlesInManyPieces) {
+  std::array<char, title_limit + 1> title;
+  TitleDecoder decoder(title);
+  const std::string piece(4096, 't');
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(decoder.feed(piece), std::string_view::npos);
+  EXPECT_EQ(decoder.feed("\\65;end:42 rest"), 8u);
+  EXPECT_EQ(decoder.finish(), 42);
+  EXPECT_EQ(std::string(title.data()), std::string(title_limit, 't'));
+}
+
+}  // namespace

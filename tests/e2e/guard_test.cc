@@ -1,0 +1,100 @@
+// The program refuses what would read back its own output or open a file
+// other than the one a virtual fold names, before anything of it is read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/sandbox.h"
+
+namespace {
+
+const std::string ini = "language_create \"top\" \"#\" \"\" \"never\"\n";
+
+class GuardTest : public testing::Test {
+ protected:
+  void SetUp() override { box.write("flatten.ini", ini); }
+  std::string read(const std::string& name) const {
+    return file_read(box.directory() + "/" + name);
+  }
+  Sandbox box;
+};
+
+// Standard output appended to an input, or opened on it without truncation,
+// would feed the run its own text; the run ends before reading that input.
+TEST_F(GuardTest, AnInputThatIsTheOutputIsRefused) {
+  const std::string lines = "one\ntwo\nthree\n";
+  const std::string f_refused = "flatten: input file is output file " + box.drive_prefix() + "f\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int flags;
+    std::string out;  // what the output file holds afterwards
+    std::string err;
+  } const cases[] = {
+      {{"f"}, O_APPEND, lines, f_refused},
+      {{"f"}, 0, lines, f_refused},
+      {{"-"}, O_APPEND, lines, "flatten: input file is output file -\n"},
+      // Another input first: its text is in the file before f would be read.
+      {{"g", "f"}, O_TRUNC, "other\n", f_refused},
+      // A nested file that is the output.
+      {{"-v", "v"}, O_TRUNC, ">>> f\n", f_refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    box.write("f", lines);
+    box.write("g", "other\n");
+    box.write("v", "#Vf:0\n");
+    ProgramSetup setup;
+    setup.output_path = box.directory() + "/f";
+    setup.output_flags = c.flags;
+    if (c.arguments.back() == "-") setup.input_path = box.directory() + "/f";
+    const ProgramResult r = box.run(c.arguments, setup);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read("f"), c.out);
+  }
+}
+
+// A truncated output file is empty when it is read: nothing to feed back.
+TEST_F(GuardTest, ATruncatedOutputMayBeAnInput) {
+  box.write("f", "one\n");
+  ProgramSetup setup;
+  setup.output_path = box.directory() + "/f";
+  setup.output_flags = O_TRUNC;
+  result_expect(box.run({"f"}, setup), "", "", 0);
+  EXPECT_EQ(read("f"), "");
+  // Other regular files as output are no concern of the guard.
+  box.write("g", "two\n");
+  box.write("out", "");
+  setup.output_path = box.directory() + "/out";
+  setup.output_flags = O_APPEND;
+  result_expect(box.run({"g", "g"}, setup), "", "", 0);
+  EXPECT_EQ(read("out"), "two\ntwo\n");
+}
+
+// A nested name cut at the limit, by its expansion or by the title's own
+// limit, would name another file: the name can't be constructed.
+TEST_F(GuardTest, ACutNestedNameOpensNothing) {
+  box.write("x.txt", "WRONG\n");
+  box.write("inc.txt", "#Vx.txt$(HUGE):0\n");
+  ProgramSetup setup;
+  setup.environment = {{"HUGE", std::string(600, 'z')}};
+  result_expect(box.run({"-v", "-l", "inc.txt"}, setup), "",
+                "flatten: can't construct nested filename\n", 1);
+
+  // A word of more than 500 characters whose first 500 name a file: the
+  // title is cut in the middle of the word.
+  std::string cut;
+  while (cut.size() < 498) cut += "d/";
+  cut += "xy";
+  box.write(cut, "WRONG\n");
+  box.write("long.txt", "#V" + cut + std::string(100, 'q') + ":0\n");
+  result_expect(box.run({"-v", "-l", "long.txt"}), "", "flatten: can't construct nested filename\n",
+                1);
+  // A word that ends within the limit, in a title that does not, is whole.
+  box.write("short.txt", "#Vx.txt " + std::string(600, 'q') + ":0\n");
+  result_expect(box.run({"-v", "-l", "short.txt"}), "WRONG\n", "", 0);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The back-reference matcher: dead back-references found at compile time,
+// the memoised walk against the exhaustive one on cases where a wrong key
+// or a wrong walk order shows, the work it needs, and the bounded
+// operations that give up.
+#include "regex/matcher_backref.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "regex/compiled.h"
+#include "regex/reference/matcher.h"
+#include "regex/regex.h"
+#include "regex/regex_ptr.h"
+#include "tests/regex/program_compare.h"
+
+namespace {
+
+RegexPtr compiled(const char* pattern, int compile_flags = 0) {
+  int error = 0;
+  RegexPtr regex(regex_compile(pattern, compile_flags, &error));
+  EXPECT_NE(regex, nullptr) << pattern << " error " << error;
+  return regex;
+}
+
+TEST(BackrefPlanTest, BackReferencesThatCanNameNoCaptureAreDead) {
+  struct Case {
+    const char* pattern;
+    bool live;
+  };
+  const Case cases[] = {
+      {"(x\\9|y)", false},      // no group inside the group
+      {"(a)(\\1)", false},      // the second group's level has no group
+      {"\\1(a)", false},        // nothing has closed before it
+      {"(a)\\2", false},        // one group only
+      {"(\\1|(a))*", false},    // the inner group is another branch
+      {"(a)\\1", true},         //
+      {"(a)*\\2", true},        // a repeated group closes any number of times
+      {"((a)\\1)", true},       // kept nested, read at its own level
+      {"(|)*{33}\\9h", true},   // 33 repeated groups can close nine times
+      {"(a)(b)\\2|\\3", true},  // one live, one dead
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const RegexPtr regex = compiled(c.pattern);
+    ASSERT_NE(regex, nullptr);
+    EXPECT_EQ(regex->plan.live, c.live);
+    EXPECT_EQ(regex->backref, c.live);
+  }
+}
+
+TEST(BackrefPlanTest, PathsThroughADeadBackReferenceFail) {
+  const RegexPtr regex = compiled("(x\\9|y)");
+  ASSERT_NE(regex, nullptr);
+  RegexCaptures c{};
+  EXPECT_EQ(regex_match(regex.get(), 0, "y", 0, &c), 1);
+  EXPECT_EQ(c.count, 1);
+  EXPECT_EQ(regex_match(regex.get(), 0, "x", 0, nullptr), -1);
+  EXPECT_EQ(regex_match(regex.get(), 0, "x9", 0, nullptr), -1);
+  int start = -1;
+  int length = -1;
+  EXPECT_EQ(regex_search(regex.get(), 0, "xxy", 0, &start, &length, nullptr), 1);
+  EXPECT_EQ(start, 2);
+}
+
+// Each case once forward, once with REGEX_SHORTEST (the backward walk) and
+// with both stop flags, against program_run; also without memory.
+TEST(MatcherBackrefTest, GivesWhatTheExhaustiveWalkGives) {
+  struct Case {
+    const char* pattern;
+    int compile_flags;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"(a)\\1", 0, "aa"},
+      {"(a)(\\1)", 0, "aa"},
+      {"((a)b)\\1", 0, "abab"},
+      {"(a*)*\\1b", 0, "aaaab"},
+      {"(a*)*\\1b", 0, "aaaaaaaaaa"},
+      {"(a*)(a*)\\2\\1", 0, "aaaaaa"},
+      {"(a|aa)*\\1", 0, "aaaaaa"},
+      {"((a)|b)*\\2", 0, "abab"},
+      {"(|)*{9}\\9h", 0, "h"},
+      {"(|)*{3}\\9h", 0, "h"},
+      // same start, different lengths: the key needs the length
+      {"(A||[\\n]?){3}\\1A", 1, "aabaaba"},
+      // REGEX_SHORTEST: the last of many paths to the end gives the captures
+      {"(|a\\2aab){2,3}\\2{1,}\\2|a\\2|aab", 1, "aba"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " on " + c.text);
+    const RegexPtr regex = compiled(c.pattern, c.compile_flags);
+    ASSERT_NE(regex, nullptr);
+    const int length = static_cast<int>(std::string(c.text).size());
+    for (int flags = 0; flags < 4; ++flags) {
+      SCOPED_TRACE("flags " + std::to_string(flags));
+      for (int offset = 0; offset <= length; ++offset) {
+        EXPECT_EQ(backref_run_difference(regex.get(), flags, c.text, offset, length), "");
+        RegexCaptures a = poisoned();
+        RegexCaptures b = poisoned();
+        MatchBudget budget = MatchBudget::unbounded();
+        const auto plain = program_run_backref(*regex->program, regex->plan, flags, c.text, offset,
+                                               length, regex->start, &a, nullptr, budget);
+        const auto other =
+            program_run(*regex->program, flags, c.text, offset, length, regex->start, &b);
+        EXPECT_EQ(outcome_text(plain, 0, 0, a, plain >= 0),
+                  outcome_text(other, 0, 0, b, other >= 0));
+      }
+    }
+  }
+}
+
+// A check of work, not of time: the walk that took 5 s on 24 "a"s and four
+// times as long for every two more now needs a few thousand steps.
+TEST(MatcherBackrefTest, NestedRepetitionWithABackReferenceIsPolynomial) {
+  const RegexPtr regex = compiled("(a*)*\\1b");
+  ASSERT_NE(regex, nullptr);
+  for (const int n : {24, 48}) {
+    const std::string text(static_cast<std::size_t>(n), 'a');
+    KeySet memo;
+    MatchBudget budget(static_cast<long long>(n) * n * 40);
+    EXPECT_EQ(program_run_backref(*regex->program, regex->plan, REGEX_STOP_AT_ACCEPT, text.c_str(),
+                                  0, n, regex->start, nullptr, &memo, budget),
+              -1);
+    EXPECT_FALSE(budget.spent()) << n;
+  }
+}
+
+TEST(MatcherBackrefTest, ARunOutOfBudgetGivesNothing) {
+  const RegexPtr regex = compiled("(a*)(a*)\\2\\1");
+  ASSERT_NE(regex, nullptr);
+  const std::string text(12, 'a');
+  const RegexCaptures untouched = poisoned();
+  RegexCaptures c = poisoned();
+  KeySet memo;
+  MatchBudget budget(50);
+  EXPECT_EQ(program_run_backref(*regex->program, regex->plan, REGEX_SHORTEST, text.c_str(), 0, 12,
+                                regex->start, &c, &memo, budget),
+            -1);
+  EXPECT_TRUE(budget.spent());
+  EXPECT_EQ(captures_text(c, false), captures_text(untouched, false));
+}
+
+TEST(BoundedMatchTest, GivesUpOnHostilePatternsAndLeavesTheOutputs) {
+  const std::string name(500, 'a');
+  for (const char* pattern : {"(a*)*\\1b", "(.*)(.*)(.*)\\1\\2\\3x", "((a*)*\\2)*b"}) {
+    SCOPED_TRACE(pattern);
+    const RegexPtr regex = compiled(pattern);
+    ASSERT_NE(regex, nullptr);
+    RegexCaptures c = poisoned();
+    int status = -1;
+    EXPECT_EQ(regex_match_bounded(regex.get(), REGEX_STOP_AT_ACCEPT, name.c_str(), 0, &c, &status),
+              -1);
+    EXPECT_EQ(status, REGEX_GAVE_UP);
+    int start = -5;
+    int length = -5;
+    status = -1;
+    EXPECT_EQ(regex_search_bounded(regex.get(), 0, name.c_str(), 0, &start, &length, &c, &status),
+              0);
+    EXPECT_EQ(status, REGEX_GAVE_UP);
+    status = -1;
+    EXPECT_EQ(
+        regex_search_last_bounded(regex.get(), 0, name.c_str(), 500, &start, &length, &c, &status),
+        0);
+    EXPECT_EQ(status, REGEX_GAVE_UP);
+    EXPECT_EQ(start, -5);
+    EXPECT_EQ(length, -5);
+    EXPECT_EQ(captures_text(c, false), captures_text(poisoned(), false));
+  }
+}
+
+TEST(BoundedMatchTest, CompletesWhatItCanAnswer) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    int end;
+  };
+  const Case cases[] = {
+      {"(a)\\1", "aa", 2},
+      {"(a*)*\\1b", "aaaaaaaaaaaaaaaaaaaaaaaab", 25},
+      {".*\\.c", "foo.c", 5},
+      {"((a*)*b)*c", "ababababababababababababababababababababd", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const RegexPtr regex = compiled(c.pattern);
+    ASSERT_NE(regex, nullptr);
+    int status = -1;
+    EXPECT_EQ(regex_match_bounded(regex.get(), 0, c.text, 0, nullptr, &status), c.end);
+    EXPECT_EQ(status, REGEX_COMPLETE);
+  }
+}
+
+}  // namespace
