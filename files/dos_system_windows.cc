@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/case_blind.h"
 #include "files/dos_system.h"
 
 char dos_drive_current() {
@@ -38,11 +39,7 @@ int dos_character_lower(int c) {
 // Not _stricmp: Wine's takes bytes above 127 as negative, so its sign would
 // differ from Windows' for them. This is the same comparison, unsigned.
 int dos_name_compare(const char* first, const char* second) {
-  for (;; ++first, ++second) {
-    const int a = std::tolower(static_cast<unsigned char>(*first));
-    const int b = std::tolower(static_cast<unsigned char>(*second));
-    if (a != b || a == 0) return a - b;
-  }
+  return case_blind_compare(first, second);
 }
 
 bool dos_temp_name_make(char* area, std::size_t area_size) {

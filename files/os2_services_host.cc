@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/case_blind.h"
 #include "files/dos_arguments.h"
 #include "files/os2_services.h"
 
@@ -87,11 +88,7 @@ int os2_character_lower(int c) {
 }
 
 int os2_name_compare(const char* first, const char* second) {
-  for (;; ++first, ++second) {
-    const int a = std::tolower(static_cast<unsigned char>(*first));
-    const int b = std::tolower(static_cast<unsigned char>(*second));
-    if (a != b || a == 0) return a - b;
-  }
+  return case_blind_compare(first, second);
 }
 
 bool os2_temp_name_make(char* area, std::size_t area_size) {
