@@ -39,7 +39,7 @@ int regex_search_last(const Regex* regex, int flags, const char* text, int lengt
 // patterns with back-references can make them give up.
 constexpr int REGEX_COMPLETE = 0;
 constexpr int REGEX_GAVE_UP = 1;
-constexpr long long REGEX_WORK_BOUND = 1000000;
+constexpr long long REGEX_WORK_BOUND = 400000;
 int regex_match_bounded(const Regex* regex, int flags, const char* text, int offset,
                         RegexCaptures* captures, int* status);
 int regex_search_bounded(const Regex* regex, int flags, const char* text, int offset,
