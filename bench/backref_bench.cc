@@ -40,9 +40,17 @@ std::string name_for(const Hostile& h) {
   return name + h.last;
 }
 
-void bounded(benchmark::State& state, const Hostile& h) {
+// A pattern that stopped compiling would time nothing: the run says so.
+Regex* compiled(benchmark::State& state, const char* pattern) {
   int error = 0;
-  Regex* regex = regex_compile(h.pattern, 0, &error);
+  Regex* regex = regex_compile(pattern, 0, &error);
+  if (regex == nullptr)
+    state.SkipWithError(("error " + std::to_string(error) + " compiling " + pattern).c_str());
+  return regex;
+}
+
+void bounded(benchmark::State& state, const Hostile& h) {
+  Regex* regex = compiled(state, h.pattern);
   const std::string name = name_for(h);
   int status = REGEX_COMPLETE;
   int result = -1;
@@ -56,8 +64,7 @@ void bounded(benchmark::State& state, const Hostile& h) {
 }
 
 void unbounded(benchmark::State& state, const Hostile& h) {
-  int error = 0;
-  Regex* regex = regex_compile(h.pattern, 0, &error);
+  Regex* regex = compiled(state, h.pattern);
   const std::string name = name_for(h);
   int result = -1;
   for (auto _ : state) {
@@ -69,8 +76,7 @@ void unbounded(benchmark::State& state, const Hostile& h) {
 }
 
 void exhaustive(benchmark::State& state) {
-  int error = 0;
-  Regex* regex = regex_compile("(a*)*\\1b", 0, &error);
+  Regex* regex = compiled(state, "(a*)*\\1b");
   const std::string name(static_cast<std::size_t>(state.range(0)), 'a');
   for (auto _ : state)
     benchmark::DoNotOptimize(
@@ -79,8 +85,7 @@ void exhaustive(benchmark::State& state) {
 }
 
 void memoised(benchmark::State& state) {
-  int error = 0;
-  Regex* regex = regex_compile("(a*)*\\1b", 0, &error);
+  Regex* regex = compiled(state, "(a*)*\\1b");
   const std::string name(static_cast<std::size_t>(state.range(0)), 'a');
   for (auto _ : state)
     benchmark::DoNotOptimize(regex_match(regex, REGEX_STOP_AT_ACCEPT, name.c_str(), 0, nullptr));

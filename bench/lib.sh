@@ -91,7 +91,9 @@ bench_stats() {
 bench_ratios() {  # "a1 a2 ..." "b1 b2 ..."
   awk -v a="$1" -v b="$2" 'BEGIN {
     n = split(a, x, " "); split(b, y, " ")
-    for (i = 1; i <= n; ++i) printf "%s%.6f", (i > 1 ? " " : ""), (y[i] > 0 ? x[i] / y[i] : 0)
+    # No ratio to a peer that took no time: "nan", which fails a target when
+    # it becomes the median.
+    for (i = 1; i <= n; ++i) printf "%s%s", (i > 1 ? " " : ""), (y[i] > 0 ? sprintf("%.6f", x[i] / y[i]) : "nan")
     print ""
   }'
 }

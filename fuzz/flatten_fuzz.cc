@@ -113,8 +113,7 @@ struct Flattened {
 constexpr std::size_t compared_limit = std::size_t{32} << 20;
 
 // What -F -l writes for `file` with no virtual fold expanded, or nothing when
-// an indentation is too large to be worth building or the output too long to
-// be worth comparing.
+// the output is too long to be worth comparing.
 std::optional<Flattened> model_flatten_all(std::string_view file, std::string_view start) {
   Flattened result;
   std::vector<int> folds;  // the indentation numbers of the open folds
@@ -123,12 +122,10 @@ std::optional<Flattened> model_flatten_all(std::string_view file, std::string_vi
     const std::string_view line = file.substr(0, newline);
     file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
     if (!line.starts_with(start)) {
-      const int columns = folds.empty() ? 0 : folds.back();
-      if (columns > 100000) return std::nullopt;
-      result.output.append(columns > 8 ? static_cast<std::size_t>(columns - 1) / 8 : 0, '\t');
-      result.output.append(columns > 8 ? static_cast<std::size_t>(columns - 1) % 8 + 1
-                                       : static_cast<std::size_t>(std::max(columns, 0)),
-                           ' ');
+      // Below 100000: inputs with longer indentation numbers are skipped.
+      const auto columns = static_cast<std::size_t>(folds.empty() ? 0 : folds.back());
+      result.output.append(columns > 8 ? (columns - 1) / 8 : 0, '\t');
+      result.output.append(columns > 8 ? (columns - 1) % 8 + 1 : columns, ' ');
       result.output.append(line).append("\n");
       if (result.output.size() > compared_limit) return std::nullopt;
       continue;

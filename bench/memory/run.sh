@@ -86,9 +86,17 @@ for kind in plain title; do
     line=$(result_of "$(long_line '#@@>S' $':0\n#@@>E' -F)") label="fold start with that title, -F"
   fi
   kb=$(bench_field maxrss_kb "$line") status=$(bench_field status "$line")
+  written=$(bench_field written "$line")
   bench_verdict "$kb" "$rss_limit_kb"
   [[ $status == exit:0 ]] || bench_fail
-  report "| $label | $status | $(mib "$kb") | $(bench_field written "$line") | $verdict |"
+  # Small memory counts only with the whole output: the plain line whole
+  # with its newline; for the title, its fold lines, the title cut short.
+  if [[ $kind == plain ]]; then
+    [[ $written == $((line_mb * 1048576 + 1)) ]] || bench_fail
+  else
+    [[ $written =~ ^[0-9]+$ ]] && ((written > 500 && written < 1024)) || bench_fail
+  fi
+  report "| $label | $status | $(mib "$kb") | $written | $verdict |"
 done
 
 # /dev/zero for a while -------------------------------------------------------

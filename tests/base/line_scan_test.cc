@@ -86,7 +86,12 @@ std::pair<std::string, std::size_t> indent_copy(const std::string& text, const s
     out.append(buffer.data(), copied.written);
     at += copied.read;
     at_line_start = copied.at_line_start;
-    if (at == text.size() || (at_line_start && copied.read == 0 && copied.written == 0)) break;
+    if (at == text.size()) break;
+    if (copied.read == 0 && copied.written == 0) {
+      // Only a line that begins with the start stops the copy for good.
+      if (!at_line_start) ADD_FAILURE() << "no progress inside a line, at " << at;
+      break;
+    }
   }
   return {out, at};
 }

@@ -4,6 +4,7 @@
 // for every N that a small flattening reaches.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -36,6 +37,7 @@ TEST(OutOfMemory, EveryAllocationMayFail) {
   for (long n = 1;; ++n) {
     ASSERT_LT(n, 100000) << "the allocations never ran out";
     setup.environment = {{"FLATTEN_ALLOC_FAIL_AT", std::to_string(n)}, {"FLATTEN_ALLOC_LOG", log}};
+    std::remove(log.c_str());  // a run that writes no log must not pass on the last one's
     const ProgramResult r = box.run(arguments, setup);
     SCOPED_TRACE("failing allocation " + std::to_string(n));
     if (r.status == 0) {

@@ -6,7 +6,7 @@
 #   less_test.sh FLATTEN_BINARY SOURCE_DIR
 set -uo pipefail
 # shellcheck source=recipe_setup.sh
-source "$(dirname "$0")/recipe_setup.sh" "$@" less tmux
+source "$(dirname "$0")/recipe_setup.sh" "$@" less tmux python3
 # shellcheck source=../support/tmux_session.sh
 source "$source_dir/tests/support/tmux_session.sh"
 trap 'tmux_stop; rm -rf "$scratch"' EXIT

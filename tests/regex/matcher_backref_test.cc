@@ -96,15 +96,7 @@ TEST(MatcherBackrefTest, GivesWhatTheExhaustiveWalkGives) {
       SCOPED_TRACE("flags " + std::to_string(flags));
       for (int offset = 0; offset <= length; ++offset) {
         EXPECT_EQ(backref_run_difference(regex.get(), flags, c.text, offset, length), "");
-        RegexCaptures a = poisoned();
-        RegexCaptures b = poisoned();
-        MatchBudget budget = MatchBudget::unbounded();
-        const auto plain = program_run_backref(*regex->program, regex->plan, flags, c.text, offset,
-                                               length, regex->start, &a, nullptr, budget);
-        const auto other =
-            program_run(*regex->program, flags, c.text, offset, length, regex->start, &b);
-        EXPECT_EQ(outcome_text(plain, 0, 0, a, plain >= 0),
-                  outcome_text(other, 0, 0, b, other >= 0));
+        EXPECT_EQ(backref_run_difference(regex.get(), flags, c.text, offset, length, false), "");
       }
     }
   }

@@ -195,14 +195,16 @@ inline bool reference_walk_affordable(const Regex* regex, const char* text,
 }
 
 // A run straight on a program with back-references, as run_difference.
+// With `memoised` false the walk keeps no memo: the exhaustive walk itself.
 inline std::string backref_run_difference(const Regex* regex, int flags, const char* text,
-                                          int offset, int limit) {
+                                          int offset, int limit, bool memoised = true) {
   RegexCaptures a = poisoned();
   RegexCaptures b = poisoned();
   KeySet memo;
   MatchBudget budget = MatchBudget::unbounded();
-  const std::ptrdiff_t end = program_run_backref(*regex->program, regex->plan, flags, text, offset,
-                                                 limit, regex->start, &a, &memo, budget);
+  const std::ptrdiff_t end =
+      program_run_backref(*regex->program, regex->plan, flags, text, offset, limit, regex->start,
+                          &a, memoised ? &memo : nullptr, budget);
   const std::ptrdiff_t other =
       program_run(*regex->program, flags, text, offset, limit, regex->start, &b);
   return outcomes_differ("back-reference run", outcome_text(end, 0, 0, a, end >= 0),
@@ -230,8 +232,11 @@ inline std::string bounded_difference(const Regex* regex, int flags, const char*
   int sa = -5, la = -5, sb = -5, lb = -5;
   a = poisoned();
   b = poisoned();
+  status = -1;
   int found = regex_search_bounded(regex, flags, text, offset, &sa, &la, &a, &status);
   int found_too = regex_search(regex, flags, text, offset, &sb, &lb, &b);
+  if (status != REGEX_COMPLETE && status != REGEX_GAVE_UP)
+    return "bounded search status " + std::to_string(status);
   if (status == REGEX_COMPLETE)
     difference = outcomes_differ("bounded search", outcome_text(found, sa, la, a, found),
                                  outcome_text(found_too, sb, lb, b, found_too));
@@ -243,8 +248,11 @@ inline std::string bounded_difference(const Regex* regex, int flags, const char*
   sa = la = sb = lb = -5;
   a = poisoned();
   b = poisoned();
+  status = -1;
   found = regex_search_last_bounded(regex, flags, text, offset, &sa, &la, &a, &status);
   found_too = regex_search_last(regex, flags, text, offset, &sb, &lb, &b);
+  if (status != REGEX_COMPLETE && status != REGEX_GAVE_UP)
+    return "bounded search last status " + std::to_string(status);
   if (status == REGEX_COMPLETE)
     return outcomes_differ("bounded search last", outcome_text(found, sa, la, a, found),
                            outcome_text(found_too, sb, lb, b, found_too));
