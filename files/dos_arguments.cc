@@ -1,18 +1,28 @@
 #include "files/dos_arguments.h"
 
+#include "files/case_blind.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <deque>
 
 namespace {
 
 bool same_character(char a, char b, bool case_blind) {
-  if (!case_blind) return a == b;
-  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  return case_blind ? case_blind_equal(a, b) : a == b;
 }
 
 }  // namespace
+
+std::optional<DosArgumentParts> dos_argument_split(std::string_view argument, bool drive_letters) {
+  std::size_t cut = argument.find_last_of("/\\");
+  if (drive_letters && cut == std::string_view::npos && argument.size() >= 2 && argument[1] == ':')
+    cut = 1;
+  const std::string_view directory =
+      cut == std::string_view::npos ? std::string_view() : argument.substr(0, cut + 1);
+  if (directory.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+  return DosArgumentParts{directory, argument.substr(directory.size())};
+}
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name, bool case_blind) {
   // Iterative, with one back-up point for the last '*'.

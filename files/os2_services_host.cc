@@ -27,12 +27,10 @@ long handle_type = -1;
 
 // The regular, visible files that `argument` names; empty when none.
 std::vector<std::string> matches_find(std::string_view argument) {
-  const std::size_t cut = argument.find_last_of("/\\");
-  const std::string_view prefix =
-      cut == std::string_view::npos ? std::string_view() : argument.substr(0, cut + 1);
-  const std::string_view pattern = argument.substr(prefix.size());
   std::vector<std::string> found;
-  if (prefix.find_first_of("*?") != std::string_view::npos) return found;
+  const std::optional<DosArgumentParts> parts = dos_argument_split(argument, false);
+  if (!parts) return found;
+  const auto [prefix, pattern] = *parts;
 
   std::string directory(prefix.empty() ? std::string_view(".") : prefix);
   std::replace(directory.begin(), directory.end(), '\\', '/');

@@ -33,13 +33,10 @@ bool console_escapes_enable(HANDLE handle, bool keep) {
 // The files that `argument` names: visible, non-system files (no
 // directories), matched without regard to case as the file system does.
 std::vector<std::string> matches_find(std::string_view argument) {
-  std::size_t cut = argument.find_last_of("/\\");
-  if (cut == std::string_view::npos && argument.size() >= 2 && argument[1] == ':') cut = 1;
-  const std::string_view prefix =
-      cut == std::string_view::npos ? std::string_view() : argument.substr(0, cut + 1);
-  const std::string_view pattern = argument.substr(prefix.size());
   std::vector<std::string> found;
-  if (prefix.find_first_of("*?") != std::string_view::npos) return found;
+  const std::optional<DosArgumentParts> parts = dos_argument_split(argument, true);
+  if (!parts) return found;
+  const auto [prefix, pattern] = *parts;
 
   // Every entry is listed and matched here, so that short names and the
   // system's own wildcard quirks play no part.
