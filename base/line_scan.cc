@@ -67,22 +67,6 @@ std::size_t block_search(std::string_view text, std::size_t at, Hits hits, std::
   return std::string_view::npos;
 }
 
-// One bit for each of the 32 bytes at `at` that is a newline, the first
-// byte in the lowest bit.
-std::uint32_t newline_bits(const char* at) {
-#ifdef __SSE2__
-  const __m128i newlines = _mm_set1_epi8('\n');
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, newlines))) |
-         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, newlines))) << 16;
-#else
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < 32; ++i) bits |= static_cast<std::uint32_t>(at[i] == '\n') << i;
-  return bits;
-#endif
-}
-
 // Sixteen bytes as one value, loaded and stored unaligned.
 Bytes bytes_load(const char* at) {
   Bytes v;
@@ -103,6 +87,14 @@ std::uint64_t bytes_match(Bytes v, Bytes c) {
   for (std::size_t i = 0; i < width; ++i) bits |= static_cast<std::uint64_t>(hits[i] & 1) << i;
   return bits;
 #endif
+}
+
+// One bit for each of the 32 bytes at `at` that is a newline, the first
+// byte in the lowest bit.
+std::uint32_t newline_bits(const char* at) {
+  const Bytes newline = bytes_fill('\n');
+  return static_cast<std::uint32_t>(bytes_match(bytes_load(at), newline) |
+                                    bytes_match(bytes_load(at + width), newline) << 16);
 }
 
 struct Copied {

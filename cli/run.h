@@ -2,5 +2,6 @@
 // languages, flatten each input in turn.
 #pragma once
 
-// Returns the exit status 0; every failure ends the process on the way.
+// Returns the exit status: 0 when every input was flattened, 1 after the
+// one message of the error that ended the run (what was written stays written).
 int flatten_run(int argc, char** argv);

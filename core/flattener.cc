@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/file_ptr.h"
 #include "base/line_reader.h"
 #include "base/line_scan.h"
 #include "base/text_scan.h"
@@ -41,19 +42,15 @@ struct OpenFold {
 
 // One file being flattened: the input, or a nested file of a virtual fold.
 struct FileLevel {
-  FileLevel(std::string file_name, std::FILE* file_stream, bool file_owned, int file_base)
+  // `owned_stream` is empty for an input, which the run closes.
+  FileLevel(std::string file_name, std::FILE* file_stream, FilePtr owned_stream, int file_base)
       : name(std::move(file_name)),
+        owned(std::move(owned_stream)),
         stream(file_stream),
-        owned(file_owned),
         reader(file_stream),
         base(file_base) {
     identified = file_identity_get(fileno(stream), identity);
   }
-  ~FileLevel() {
-    if (owned) std::fclose(stream);
-  }
-  FileLevel(const FileLevel&) = delete;
-  FileLevel& operator=(const FileLevel&) = delete;
 
   // The name in messages: standard input's is "-".
   const char* message_name() const { return name.empty() ? "-" : name.c_str(); }
@@ -63,8 +60,8 @@ struct FileLevel {
   }
 
   std::string name;
+  FilePtr owned;  // a nested file, closed with its level
   std::FILE* stream;
-  bool owned;  // nested files are closed here; the inputs by the run
   LineReader reader;
   int base;
   std::string_view comment_start;  // of the file's language
@@ -83,7 +80,7 @@ class Flattening {
         output_file_(run.output_file) {}
 
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
-    auto top = std::make_unique<FileLevel>(name, stream, false, base);
+    auto top = std::make_unique<FileLevel>(name, stream, FilePtr(), base);
     read_back_check(*top);
     top->comment_start = language.comment_start;
     levels_.push_back(std::move(top));
@@ -242,7 +239,9 @@ class Flattening {
 
   // Ends the run when the file about to be read is the output's own.
   void read_back_check(const FileLevel& file) {
-    if (output_file_ == nullptr || output_file_->descriptor < 0) return;
+    if (output_file_ == nullptr || output_file_->descriptor < 0 || !file.identified ||
+        !(file.identity == output_file_->identity))
+      return;
     output_.flush();  // the file's size must count what was written
     if (output_file_read_back(*output_file_, fileno(file.stream))) {
       fatal("input file is output file %s", file.message_name());
@@ -284,9 +283,10 @@ class Flattening {
     const char* built = nested_filename_build(file.name.c_str(), expanded_.data());
     if (built == nullptr) fatal("can't construct nested filename");
     std::string name = built;
-    std::FILE* stream = file_open(name.c_str(), "r");
-    if (stream == nullptr) fatal("can't open file %s", name.c_str());
-    auto nested = std::make_unique<FileLevel>(std::move(name), stream, true, columns);
+    FilePtr stream(file_open(name.c_str(), "r"));
+    if (!stream) fatal("can't open file %s", name.c_str());
+    std::FILE* const opened = stream.get();
+    auto nested = std::make_unique<FileLevel>(std::move(name), opened, std::move(stream), columns);
     for (const auto& level : levels_) {
       if (nested->same_file(*level)) fatal("virtual fold cycle at %s", nested->name.c_str());
     }

@@ -17,7 +17,7 @@ constexpr int regex_out_of_memory = 1;
 RegexPtr pattern_compile(const char* pattern) {
   int error = 0;
   RegexPtr regex(regex_compile(pattern, 0, &error));
-  if (error == regex_out_of_memory && pattern != nullptr) throw std::bad_alloc();
+  if (error == regex_out_of_memory) throw std::bad_alloc();
   return regex;
 }
 
