@@ -6,10 +6,11 @@
 #   doc/screenshot.sh [FLATTEN_BINARY [PNG]]
 #                             defaults: build/flatten, doc/flatten.png
 set -euo pipefail
+# Both arguments are taken from where the script is started.
 png=$(realpath -m "${2:-$(dirname "$0")/flatten.png}")
+flatten=$(realpath "${1:-$(dirname "$0")/../build/flatten}")
 cd "$(dirname "$0")/.."
 source_dir=$PWD
-flatten=$(realpath "${1:-build/flatten}")
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/flatten-screenshot.XXXXXX")
 socket=$scratch/tmux.socket
