@@ -42,7 +42,15 @@ for command in 'flatten main.c' 'flatten -f -v main.c'; do
   tmux -S "$socket" send-keys Enter
   prompts $((++count))
 done
-tmux -S "$socket" capture-pane -p -e >"$scratch/screen"
+# The last prompt may still be on its way to the pane: capture until two
+# captures in a row agree.
+for _ in $(seq 50); do
+  tmux -S "$socket" capture-pane -p -e >"$scratch/screen"
+  cmp -s "$scratch/screen" "$scratch/screen.before" && break
+  mv "$scratch/screen" "$scratch/screen.before"
+  sleep 0.1
+done
+[[ -e $scratch/screen ]] || mv "$scratch/screen.before" "$scratch/screen"
 python=${FLATTEN_PICTURE_PYTHON:-}
 if [[ -z $python ]]; then
   for candidate in python3 /usr/bin/python3; do
