@@ -22,8 +22,8 @@ struct Regex {
   mutable MatchScratch scratch;
 };
 
-// The stages of a compilation, each as its own part describes it. The
-// interface and the reference differ in how they carry them out.
+// The stages of a compilation. The interface and the reference differ in
+// how they carry them out.
 struct CompileStages {
   NodePtr (*parse)(const char* pattern, const char** end, int flags, int* error);
   int (*group_count)(const RegexNode* tree);

@@ -115,6 +115,10 @@ struct Run {
   bool remember(int p, int s);
 
   void walk(int p, int s) {
+    // Positions never go back on a forward walk, so nothing past the limit
+    // can record an end: neither read nor charge it. (A backward walk starts
+    // at or before the limit.)
+    if (p > limit) return;
     if (!budget.spend(1)) {
       done = true;
       return;
@@ -390,15 +394,17 @@ int program_search_last_backref(const RegexProgram& program, const BackrefPlan& 
   RegexCaptures kept{};
   KeySet memo;
   for (int s = 0; s <= last; ++s) {
+    // Without captures wanted, no start pays for working them out.
     const std::ptrdiff_t end =
-        program_run_backref(program, plan, flags, text, s, limit, start_state, &own, &memo, budget);
+        program_run_backref(program, plan, flags, text, s, limit, start_state,
+                            captures ? &own : nullptr, &memo, budget);
     if (budget.spent()) return 0;
     if (end < 0) continue;
     memo.clear();  // it now holds configurations that reach an end
     if (best >= 0 && end < best + margin) continue;
     best_start = s;
     best = static_cast<int>(end);
-    captures_copy(own, &kept);
+    if (captures) captures_copy(own, &kept);
   }
   if (best < 0) return 0;
   *match_start = best_start;

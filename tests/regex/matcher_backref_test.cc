@@ -133,6 +133,27 @@ TEST(MatcherBackrefTest, ARunOutOfBudgetGivesNothing) {
   EXPECT_EQ(captures_text(c, false), captures_text(untouched, false));
 }
 
+// A search confined to the first bytes of a long text reads nothing past
+// them: its answer, and the work it costs, are those of that prefix alone.
+TEST(BoundedMatchTest, TheTextPastTheLengthPlaysNoPart) {
+  const RegexPtr regex = compiled("(a)\\1.*");
+  const std::string prefix(5, 'a');
+  const std::string text = prefix + std::string(300000, 'a');
+  int start = -1, length = -1, status = -1;
+  ASSERT_EQ(regex_search_last_bounded(regex.get(), 0, prefix.c_str(), 5, &start, &length, nullptr,
+                                      &status),
+            1);
+  ASSERT_EQ(status, REGEX_COMPLETE);
+  int long_start = -1, long_length = -1;
+  status = -1;
+  EXPECT_EQ(regex_search_last_bounded(regex.get(), 0, text.c_str(), 5, &long_start, &long_length,
+                                      nullptr, &status),
+            1);
+  EXPECT_EQ(status, REGEX_COMPLETE);
+  EXPECT_EQ(long_start, start);
+  EXPECT_EQ(long_length, length);
+}
+
 TEST(BoundedMatchTest, GivesUpOnHostilePatternsAndLeavesTheOutputs) {
   const std::string name(500, 'a');
   for (const char* pattern : {"(a*)*\\1b", "(.*)(.*)(.*)\\1\\2\\3x", "((a*)*\\2)*b"}) {
