@@ -35,7 +35,8 @@ for pattern in 'hello' '[a-z]+x'; do
   for place in end start; do
     results=$(for ((i = 0; i < rounds; ++i)); do
       for engine in flatten re2 pcre2; do
-        "$driver" "$engine" "$pattern" "$size" "$place" "$repeats"
+        # A driver that finds no match, or can't compile, ends the run.
+        "$driver" "$engine" "$pattern" "$size" "$place" "$repeats" || exit 1
       done
     done)
     awk -v pattern="$pattern" -v place="$place" -v size="$size" '
@@ -48,10 +49,16 @@ for pattern in 'hello' '[a-z]+x'; do
         for (i = 2; i <= n; ++i) { if (a[i] < lo) lo = a[i]; if (a[i] > hi) hi = a[i] }
         return sprintf("%.2f to %.2f", lo, hi)
       }
-      $1 == "flatten" { ++n; f[n] = $5; rss[n] = $7 }
+      $1 == "flatten" { ++n; f[n] = $5; rss[n] = $7; at[n] = $6 }
       $1 == "re2" { r[n] = $5 }
       $1 == "pcre2" { p[n] = $5 }
+      # The same work: every engine finds the match at the same place.
+      $1 != "flatten" && $6 != at[n] {
+        printf("run.sh: %s found `%s` at %s, flatten at %s\n", $1, pattern, $6, at[n]) > "/dev/stderr"
+        failed = 1; exit 1
+      }
       END {
+        if (failed) exit 1
         for (i = 1; i <= n; ++i) { q[i] = f[i] / r[i]; s[i] = f[i] / p[i]; m[i] = rss[i] / (size * 1e6 / 1024) }
         split("", x); for (i = 1; i <= n; ++i) x[i] = q[i]; qr = range(x, n); qm = median(x, n)
         split("", x); for (i = 1; i <= n; ++i) x[i] = s[i]; sr = range(x, n); sm = median(x, n)

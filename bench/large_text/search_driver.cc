@@ -48,18 +48,25 @@ std::string text_make(std::size_t size, bool near_start) {
   return text;
 }
 
+[[noreturn]] void compile_failed(const std::string& engine) {
+  std::fprintf(stderr, "search_driver: %s can't compile the pattern\n", engine.c_str());
+  std::exit(2);
+}
+
 // Start of the first match, or -1.
 long search_once(const std::string& engine, const std::string& pattern, const std::string& text) {
   if (engine == "flatten") {
     static RegexPtr regex;
     int error = 0;
     if (!regex) regex.reset(regex_compile(pattern.c_str(), 0, &error));
+    if (!regex) compile_failed(engine);
     int start = -1;
     int length = 0;
     return regex_search(regex.get(), 0, text.c_str(), 0, &start, &length, nullptr) ? start : -1;
   }
   if (engine == "re2") {
     static RE2 regex(pattern);
+    if (!regex.ok()) compile_failed(engine);
     re2::StringPiece match;
     if (!regex.Match(text, 0, text.size(), RE2::UNANCHORED, &match, 1)) return -1;
     return match.data() - text.data();
@@ -68,6 +75,7 @@ long search_once(const std::string& engine, const std::string& pattern, const st
   static PCRE2_SIZE offset = 0;
   static pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()),
                                           pattern.size(), 0, &error, &offset, nullptr);
+  if (code == nullptr) compile_failed(engine);
   static pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
   if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data,
                   nullptr) < 0)
