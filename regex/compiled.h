@@ -15,9 +15,8 @@ struct Regex {
   std::uint32_t min_length = 0;
   ProgramPtr program;
   int start = 0;
-  bool backref = false;  // live back-references need the back-reference matcher
-  BackrefPlan plan;      // for the back-reference matcher
-  ProgramShape shape;    // for the fast matcher
+  BackrefPlan plan;    // for the back-reference matcher
+  ProgramShape shape;  // for the fast matcher
   // A Regex serves one match at a time; this is that match's working space.
   mutable MatchScratch scratch;
 };

@@ -351,7 +351,7 @@ std::ptrdiff_t program_run_backref(const RegexProgram& program, const BackrefPla
                                    const char* text, std::ptrdiff_t start, std::ptrdiff_t limit,
                                    int start_state, RegexCaptures* captures, KeySet* memo,
                                    MatchBudget& budget) {
-  if (plan.zero_start.empty()) memo = nullptr;  // the plan of a program with no live back-reference
+  if (!plan.live) memo = nullptr;  // nothing to remember without a live back-reference
   const int from = static_cast<int>(start);
   const int last = static_cast<int>(limit);
   try {

@@ -62,8 +62,8 @@ Regex* compile(const char* pattern, int flags, int* error, const CompileStages& 
   }
   regex->start = start;
   regex->plan = backref_plan_make(*regex->program, start);
-  regex->backref = regex->plan.live;
-  if (!regex->backref) {
+  // Live back-references need the back-reference matcher; the rest the fast one.
+  if (!regex->plan.live) {
     regex->shape = program_shape_make(*regex->program, start);
     regex->scratch.prepare(*regex->program, regex->shape);
   }
@@ -181,7 +181,7 @@ int search_last_walk(const Regex* regex, int flags, const char* text, int last, 
 // further than the match needs. They write no result before they have one.
 int match_with(const Regex* regex, int flags, const char* text, int offset, RegexCaptures* captures,
                MatchBudget& budget) {
-  if (regex && !regex->backref && text && offset_inside(text, offset)) {
+  if (regex && !regex->plan.live && text && offset_inside(text, offset)) {
     try {
       const std::ptrdiff_t end = program_match_fast(*regex->program, regex->shape, regex->scratch,
                                                     flags, text, offset, regex->start, captures);
@@ -194,7 +194,7 @@ int match_with(const Regex* regex, int flags, const char* text, int offset, Rege
 
 int search_with(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                 int* match_length, RegexCaptures* captures, MatchBudget& budget) {
-  if (!regex || regex->backref || !text || !offset_inside(text, offset))
+  if (!regex || regex->plan.live || !text || !offset_inside(text, offset))
     return search_walk(regex, flags, text, offset, match_start, match_length, captures, budget);
   int start = 0;
   int end = 0;
@@ -224,7 +224,7 @@ int search_last_with(const Regex* regex, int flags, const char* text, int length
                      int* match_length, RegexCaptures* captures, MatchBudget& budget) {
   int last = 0;
   if (!last_bounds(regex, text, &length, &last)) return 0;
-  if (regex->backref)
+  if (regex->plan.live)
     return search_last_walk(regex, flags, text, last, length, match_start, match_length, captures,
                             budget);
   int start = 0;
