@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "regex/error.h"
 #include "regex/matcher_fast.h"
 #include "regex/node.h"
 #include "regex/reference/compile.h"
@@ -56,14 +57,12 @@ int constructed_states(const std::string& pattern, int flags) {
 void matches_compare(const Regex* regex, const std::string& pattern, const std::string& text) {
   const char* t = text.c_str();
   const int length = static_cast<int>(text.size());
-  const bool backref = program_has_backref(regex_program_of(regex));
   for (int flags = 0; flags < 4; ++flags)
     for (int offset = 0; offset <= length; ++offset) {
       const std::string difference = interface_difference(regex, flags, t, offset);
       if (!difference.empty()) differ(difference, pattern, text);
       for (int limit = offset; limit <= length; ++limit) {
-        const std::string run = backref ? backref_run_difference(regex, flags, t, offset, limit)
-                                        : run_difference(regex, flags, t, offset, limit);
+        const std::string run = limited_run_difference(regex, flags, t, offset, limit);
         if (!run.empty()) differ(run, pattern, text);
       }
     }
@@ -83,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int error = -1;
   RegexPtr fast(regex_compile(pattern.c_str(), flags & 1, &error));
   if (!fast) {
-    if (error < 1 || error > 25) differ("error code", pattern, text);
+    if (error < REGEX_ERR_NO_MEMORY || error > REGEX_ERR_LAST) differ("error code", pattern, text);
   } else {
     // The bounded operations take any text; on short ones the unbounded
     // operations, which then do the same work, must agree with them.
@@ -98,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       int start = 0;
       int length = 0;
       int status = 0;
-      regex_match_bounded(fast.get(), flags >> 1, text.c_str(), 0, &c, &status);
-      regex_search_bounded(fast.get(), flags >> 1, text.c_str(), 0, &start, &length, &c, &status);
-      regex_search_last_bounded(fast.get(), flags >> 1, text.c_str(), static_cast<int>(text.size()),
+      regex_match_bounded(fast.get(), (flags >> 1) & 3, text.c_str(), 0, &c, &status);
+      regex_search_bounded(fast.get(), (flags >> 1) & 3, text.c_str(), 0, &start, &length, &c, &status);
+      regex_search_last_bounded(fast.get(), (flags >> 1) & 3, text.c_str(), static_cast<int>(text.size()),
                                 &start, &length, &c, &status);
     }
   }

@@ -99,7 +99,6 @@ struct Run {
 
   void record(int p) {
     const bool shortest = (flags & REGEX_SHORTEST) != 0;
-    if (p > limit) return;
     if (best >= 0 && (shortest ? p > best : p <= best)) return;
     best = p;
     if (with_captures) captures_take();
@@ -159,6 +158,8 @@ struct Run {
   int backref_length(int p, int group) {
     if (group >= frames[current].count) return -1;
     const RegexCapturePair& capture = pair(current, group);
+    // A copy that would end past the limit is neither compared nor charged.
+    if (capture.length > limit - p) return -1;
     budget.spend(capture.length / 32);
     for (int i = 0; i < capture.length; ++i)
       if (text[p + i] != text[capture.start + i]) return -1;  // the NUL never equals

@@ -614,6 +614,10 @@ int program_search_last_fast(const RegexProgram& program, const ProgramShape& pr
   if (best_end == kNone) return 0;
   *match_start = best_start;
   *match_end = best_end;
-  if (captures) run(shape, scratch, setting, best_start, start_state, captures);
+  // The end is known: only the captures are left to work out.
+  if (captures) {
+    Replay(shape, scratch, setting, best_start, best_end)
+        .captures_find(best_start, start_state, captures);
+  }
   return 1;
 }

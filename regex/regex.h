@@ -25,6 +25,8 @@ constexpr int REGEX_MAX_EDGES = 1500;
 Regex* regex_compile(const char* pattern, int flags, int* error);
 void regex_free(Regex* regex);
 int regex_min_length(const Regex* regex);
+// A compiled pattern keeps its matches' scratch space: one pattern must not
+// be matched from two threads at once.
 int regex_match(const Regex* regex, int flags, const char* text, int offset,
                 RegexCaptures* captures);
 int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
@@ -35,8 +37,10 @@ int regex_search_last(const Regex* regex, int flags, const char* text, int lengt
 // regex_search_last, but each gives up after REGEX_WORK_BOUND steps of the
 // matcher (a few hundredths of a second). *status then says REGEX_GAVE_UP
 // and the result is that of no match, with the outputs untouched; else it
-// says REGEX_COMPLETE and the result is the unbounded operation's. Only
-// patterns with back-references can make them give up.
+// says REGEX_COMPLETE and the result is the unbounded operation's. Patterns
+// with back-references are what makes them give up; others only do where the
+// slow walk stands in for the fast matcher (out of memory for its tables, or
+// a text too long for its positions).
 constexpr int REGEX_COMPLETE = 0;
 constexpr int REGEX_GAVE_UP = 1;
 constexpr long long REGEX_WORK_BOUND = 400000;

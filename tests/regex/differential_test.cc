@@ -97,7 +97,6 @@ class Differential {
     ++matched_;
     const char* t = text.c_str();
     const int length = static_cast<int>(text.size());
-    const RegexProgram& program = regex_program_of(regex);
     for (int flags = 0; flags < 4; ++flags) {
       SCOPED_TRACE("match flags " + std::to_string(flags));
       for (int offset = 0; offset <= length; ++offset) {
@@ -105,10 +104,7 @@ class Differential {
         ASSERT_EQ(bounded_difference(regex, flags, t, offset), "") << "from " << offset;
         // A limit short of the text's end, straight on the programs.
         const int limit = offset + static_cast<int>(random_() % (length - offset + 1));
-        const std::string run = program_has_backref(program)
-                                    ? backref_run_difference(regex, flags, t, offset, limit)
-                                    : run_difference(regex, flags, t, offset, limit);
-        ASSERT_EQ(run, "") << "run from " << offset << " limit " << limit;
+        ASSERT_EQ(limited_run_difference(regex, flags, t, offset, limit), "") << "run from " << offset << " limit " << limit;
       }
     }
   }

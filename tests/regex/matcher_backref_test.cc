@@ -45,7 +45,6 @@ TEST(BackrefPlanTest, BackReferencesThatCanNameNoCaptureAreDead) {
     const RegexPtr regex = compiled(c.pattern);
     ASSERT_NE(regex, nullptr);
     EXPECT_EQ(regex->plan.live, c.live);
-    EXPECT_EQ(regex->plan.live, c.live);
   }
 }
 

@@ -211,6 +211,14 @@ inline std::string backref_run_difference(const Regex* regex, int flags, const c
                          outcome_text(other, 0, 0, b, other >= 0));
 }
 
+// A run with a limit, on the matcher that the library itself picks for the
+// pattern, against the exhaustive walk.
+inline std::string limited_run_difference(const Regex* regex, int flags, const char* text,
+                                          int offset, int limit) {
+  return regex->plan.live ? backref_run_difference(regex, flags, text, offset, limit)
+                          : run_difference(regex, flags, text, offset, limit);
+}
+
 // The bounded operations against the unbounded ones, which must agree
 // whenever the bound was not reached; when it was, no match and nothing
 // written.
