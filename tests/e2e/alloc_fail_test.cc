@@ -26,8 +26,7 @@ TEST(OutOfMemory, EveryAllocationMayFail) {
   box.write("run.sh", "echo hi\n#@@Sloop:1\nfor x; do :; done\n#@@E\n");
   const std::vector<std::string> arguments = {"-f", "-v", "-r", "main.c"};
 
-  ProgramSetup setup;
-  setup.program = FLATTEN_ALLOC_FAIL_BINARY;
+  ProgramSetup setup;  // runs FLATTEN_BINARY, the program that fails allocations
   const ProgramResult full = box.run(arguments, setup);
   ASSERT_EQ(full.status, 0) << full.err;
   ASSERT_NE(full.out.find("echo hi"), std::string::npos);

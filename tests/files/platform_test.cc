@@ -13,17 +13,13 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scratch.h"
+
 namespace {
 
 #if defined(_WIN32)
-// The POSIX calls the test uses, on the Windows C library, whose dup2 of the
+// The POSIX call the test uses, on the Windows C library, whose dup2 of the
 // standard descriptors also moves the system's standard handles.
-int setenv(const char* name, const char* value, int) {
-  return _putenv_s(name, value);
-}
-int unsetenv(const char* name) {
-  return _putenv_s(name, "");
-}
 int pipe(int ends[2]) {
   return _pipe(ends, 4096, _O_BINARY);
 }
@@ -51,17 +47,14 @@ TEST(ColourTerminalCheck, TermTypes) {
 // Runs colour_device_check with standard output on `descriptor` and TERM set to
 // `term` (unset when null), restoring both afterwards.
 bool detected_with(int descriptor, const char* term) {
+  const EnvironmentSetting term_setting("TERM",
+                                        term ? std::optional<std::string>(term) : std::nullopt);
   std::fflush(stdout);
   const int saved_output = dup(STDOUT_FILENO);
-  const char* saved_term = std::getenv("TERM");
-  const std::optional<std::string> previous =
-      saved_term ? std::optional<std::string>(saved_term) : std::nullopt;
-  term ? setenv("TERM", term, 1) : unsetenv("TERM");
   dup2(descriptor, STDOUT_FILENO);
   const bool colour = colour_device_check();
   dup2(saved_output, STDOUT_FILENO);
   close(saved_output);
-  previous ? setenv("TERM", previous->c_str(), 1) : unsetenv("TERM");
   return colour;
 }
 
