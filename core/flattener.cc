@@ -276,7 +276,10 @@ class Flattening {
   // put in title_, as the next level.
   void nested_open(const FileLevel& file, int columns) {
     // A word or expansion cut at the limit would name some other file.
-    const bool word_whole = title_word_copy(title_.data(), word_) || !decoder_.cut();
+    // A word that runs to the title's end is cut only when the title is: a
+    // title ended early by a decoded code 0 holds the whole word.
+    const bool word_whole = title_word_copy(title_.data(), word_) || !decoder_.cut() ||
+                            std::strlen(title_.data()) < title_limit;
     if (!word_whole || !filename_expand(word_.data(), expanded_.data())) {
       fatal("can't construct nested filename");
     }

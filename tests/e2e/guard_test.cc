@@ -95,6 +95,9 @@ TEST_F(GuardTest, ACutNestedNameOpensNothing) {
   // A word that ends within the limit, in a title that does not, is whole.
   box.write("short.txt", "#Vx.txt " + std::string(600, 'q') + ":0\n");
   result_expect(box.run({"-v", "-l", "short.txt"}), "WRONG\n", "", 0);
+  // So is one that a decoded code 0 ends, in a title cut later.
+  box.write("zero.txt", "#Vx.txt\\0;" + std::string(600, 'q') + ":0\n");
+  result_expect(box.run({"-v", "-l", "zero.txt"}), "WRONG\n", "", 0);
 }
 
 }  // namespace
