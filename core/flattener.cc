@@ -108,9 +108,14 @@ class Flattening {
         }
       }
       if (lines_run(file)) {
-        // Only a few bytes stay with a file while the nested one is read.
-        file.reader.park(file.pending);
-        file.pending = {};
+        // The outer files keep their blocks while the nested one is read:
+        // giving a block back costs reading it again after every virtual
+        // fold. Deeper down only a few bytes stay with each file, so that a
+        // long chain of nested files stays small.
+        if (levels_.size() - 1 > outer_files_kept) {
+          file.reader.park(file.pending);
+          file.pending = {};
+        }
         return true;
       }
     }
@@ -298,6 +303,8 @@ class Flattening {
     nested->fold_floor = folds_.size();
     levels_.push_back(std::move(nested));
   }
+
+  static constexpr std::size_t outer_files_kept = 4;
 
   const FlattenOptions& options_;
   Output& output_;

@@ -153,6 +153,35 @@ TEST_F(Flattening, LongLinesPassInPieces) {
   }
 }
 
+// In a chain of nested files deeper than the files that keep their blocks,
+// each file goes on after its virtual fold with the bytes that followed it,
+// whether it kept its block or gave it back.
+TEST_F(Flattening, EveryLevelOfAChainGoesOnAfterItsVirtualFold) {
+  constexpr int depth = 7;
+  std::string expected;
+  for (int level = 0; level <= depth; ++level) {
+    const std::string name = "f" + std::to_string(level) + ".txt";
+    const std::string indent(static_cast<std::size_t>(level), ' ');
+    if (level == depth) {
+      write(name, "last\n");
+      expected += indent + "last\n";
+      break;
+    }
+    const std::string next = "f" + std::to_string(level + 1) + ".txt";
+    write(name, "a" + std::to_string(level) + "\n#V" + next + ":1\nb" + std::to_string(level) +
+                    "\n");
+    expected += indent + "a" + std::to_string(level) + "\n" + indent + " >>> " + next + "\n";
+  }
+  for (int level = depth - 1; level >= 0; --level) {
+    const std::string indent(static_cast<std::size_t>(level), ' ');
+    expected += indent + " <<< " + dir.path() + "/f" + std::to_string(level) + ".txt\n" + indent +
+                "b" + std::to_string(level) + "\n";
+  }
+  const auto result = flatten("f0.txt");
+  EXPECT_FALSE(result.second);
+  EXPECT_EQ(result.first, expected);
+}
+
 // A failed write stops the flattening at once: what was delivered before is
 // a prefix of the whole text, the error is the write's, and every nested
 // file is closed again.
