@@ -16,7 +16,8 @@ printf '%s\n' 'package Pod::Like;' '#@@@@@@@@@@@@@@@@@@@@@@@@' 'sub new { }' >"$
 printf '#!/bin/sh\necho no final newline' >"$scratch/plain/run.sh"
 printf '%s\n' '/*@{*/' 'int x;' '  /*@@Sindented, so plain:0*/' >"$scratch/plain/group.h"
 printf '%s\n' '/*@@Sa fold:0*/' 'int x;' '/*@@E*/' >"$scratch/folded/fold.c"
-{ printf '%0500d' 0; printf '#@@>Sin the second piece:0\n#@@>!\n'; } >"$scratch/folded/long.py"
+# A start past column 500 is no line start: only line 2 is reported.
+{ printf '%0500d' 0; printf '#@@>Snot at a line start:0\n#@@>!\n'; } >"$scratch/folded/long.py"
 
 failures=0
 fail() { echo "FAIL: $*"; ((failures++)); }
@@ -28,11 +29,10 @@ out=$("${check[@]}" "$scratch/plain") || fail "plain code fails: $out"
 out=$("${check[@]}" "$scratch/folded") && fail "folded code passes: $out"
 expected="$scratch/folded/fold.c:1:1: [c] begins with '/*@@': fold line (kind S): /*@@Sa fold:0*/
 $scratch/folded/fold.c:3:1: [c] begins with '/*@@': fold line (kind E): /*@@E*/
-$scratch/folded/long.py:1:501: [python] begins with '#@@>': fold line (kind S): #@@>Sin the second piece:0
 $scratch/folded/long.py:2:1: [python] begins with '#@@>': bad reserved comment: #@@>!"
 got=$(grep -v '^real-code-check:' <<<"$out" | LC_ALL=C sort)
 [[ $got == "$expected" ]] || fail "folded code report:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
-[[ $out == *"2 files with 4 lines read as reserved comments" ]] || fail "folded code summary: $out"
+[[ $out == *"2 files with 3 lines read as reserved comments" ]] || fail "folded code summary: $out"
 
 # The same banner under a start that it begins with.
 sed 's/"#@@>"/"#@@" /' "$source_dir/flatten.ini" >"$scratch/old.ini"
