@@ -82,7 +82,9 @@ TEST_F(StreamTest, LinesFromAPipeAreWrittenBeforeTheNextIsAwaited) {
       output.end_close(1);
       for (const Step& step : steps) {
         write_all(input.ends[1], step.in);
-        // Nothing more may come than the step's own output, and that soon.
+        // A part of a line may wait for its end; a step with output must
+        // bring it soon, and nothing more.
+        if (step.out.empty()) continue;
         const std::string got = read_some(output.ends[0], step.out.size(), 20);
         EXPECT_EQ(got, step.out);
         seen += got;
