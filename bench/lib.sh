@@ -98,6 +98,10 @@ bench_ratios() {  # "a1 a2 ..." "b1 b2 ..."
   }'
 }
 
+# The ratios of two lists run by run: "median (min–max)", or the median alone.
+bench_ratio() { bench_format %.2f "$(bench_stats <<<"$(bench_ratios "$1" "$2")")"; }
+bench_median_ratio() { bench_stats <<<"$(bench_ratios "$1" "$2")" | cut -d' ' -f1; }
+
 # "median (min–max)" with the given printf format for each number.
 bench_format() {  # format "median min max"
   local median low high

@@ -79,8 +79,6 @@ done
 per_call_ms() {  # seconds for COUNT invocations
   bench_format %.3f "$(awk -v c="$count" '{ for (i = 1; i <= NF; ++i) printf "%.6f ", $i * 1000 / c }' <<<"$1" | bench_stats)"
 }
-ratio() { bench_format %.2f "$(bench_stats <<<"$(bench_ratios "$1" "$2")")"; }
-median_ratio() { bench_stats <<<"$(bench_ratios "$1" "$2")" | cut -d' ' -f1; }
 
 {
   echo "## Start-up of flatten against cat"
@@ -95,14 +93,14 @@ median_ratio() { bench_stats <<<"$(bench_ratios "$1" "$2")" | cut -d' ' -f1; }
   echo "|---|---:|---:|---:|---:|---:|"
   for i in "${!names[@]}"; do
     echo "| ${names[$i]} | $(per_call_ms "${wall[$i]}") | $(per_call_ms "${cpu[$i]}")" \
-         "| $(ratio "${wall[$i]}" "${wall[0]}") | $(ratio "${cpu[$i]}" "${cpu[0]}")" \
+         "| $(bench_ratio "${wall[$i]}" "${wall[0]}") | $(bench_ratio "${cpu[$i]}" "${cpu[0]}")" \
          "| $(bench_stats <<<"${rss[$i]}" | cut -d' ' -f3) |"
   done
   echo
   echo "### Against the target (medians)"
   echo
   for i in 1 2; do
-    value=$(median_ratio "${wall[$i]}" "${wall[0]}")
+    value=$(bench_median_ratio "${wall[$i]}" "${wall[0]}")
     bench_verdict "$value" 1.15
     echo "- ${names[$i]}: $count invocations take $(printf %.2f "$value") times cat's (target ≤ 1.15): $verdict"
   done

@@ -114,8 +114,6 @@ done
 rm -f "$work/out"
 
 seconds() { bench_format %.3f "$(bench_stats <<<"$1")"; }
-ratio() { bench_format %.2f "$(bench_stats <<<"$(bench_ratios "$1" "$2")")"; }
-median_ratio() { bench_stats <<<"$(bench_ratios "$1" "$2")" | cut -d' ' -f1; }
 peak() { bench_stats <<<"$1" | cut -d' ' -f3; }
 write_size() {  # index: number of writes and their mean size
   awk -v n="${writes[$1]}" -v b="${written[$1]}" \
@@ -154,8 +152,8 @@ bytes=$(stat -c %s big.c)
   for i in "${!names[@]}"; do
     [[ ${sinks[$i]} == pipe:* ]] || continue
     echo "| ${names[$i]} | $(pipe_size "$i") | $(seconds "${wall[$i]}") | $(seconds "${cpu[$i]}")" \
-         "| $(ratio "${wall[$i]}" "${wall[$cat1m]}") | $(ratio "${cpu[$i]}" "${cpu[$cat1m]}")" \
-         "| $(ratio "${wall[$i]}" "${wall[$cat64]}") | ${small_rss[$i]} / $(peak "${rss[$i]}") | $(write_size "$i") |"
+         "| $(bench_ratio "${wall[$i]}" "${wall[$cat1m]}") | $(bench_ratio "${cpu[$i]}" "${cpu[$cat1m]}")" \
+         "| $(bench_ratio "${wall[$i]}" "${wall[$cat64]}") | ${small_rss[$i]} / $(peak "${rss[$i]}") | $(write_size "$i") |"
   done
   echo
   echo "### Into a regular file"
@@ -165,17 +163,17 @@ bytes=$(stat -c %s big.c)
   for i in "${!names[@]}"; do
     [[ ${sinks[$i]} == file ]] || continue
     echo "| ${names[$i]} | $(seconds "${wall[$i]}") | $(seconds "${cpu[$i]}")" \
-         "| $(ratio "${wall[$i]}" "${wall[$dd]}") | $(ratio "${cpu[$i]}" "${cpu[$dd]}")" \
-         "| $(ratio "${wall[$i]}" "${wall[$catfile]}") | ${small_rss[$i]} / $(peak "${rss[$i]}") | $(write_size "$i") |"
+         "| $(bench_ratio "${wall[$i]}" "${wall[$dd]}") | $(bench_ratio "${cpu[$i]}" "${cpu[$dd]}")" \
+         "| $(bench_ratio "${wall[$i]}" "${wall[$catfile]}") | ${small_rss[$i]} / $(peak "${rss[$i]}") | $(write_size "$i") |"
   done
   if [[ -n $other ]]; then
     other_pipe=$(row_index "other flatten -F" pipe)
     other_file=$(row_index "other flatten -F" file)
     echo
     echo "Other program against the first, -F: into a pipe, wall" \
-         "$(ratio "${wall[$other_pipe]}" "${wall[$flat_pipe]}"), CPU $(ratio "${cpu[$other_pipe]}" "${cpu[$flat_pipe]}");" \
-         "into a regular file, wall $(ratio "${wall[$other_file]}" "${wall[$flat_file]}")," \
-         "CPU $(ratio "${cpu[$other_file]}" "${cpu[$flat_file]}")."
+         "$(bench_ratio "${wall[$other_pipe]}" "${wall[$flat_pipe]}"), CPU $(bench_ratio "${cpu[$other_pipe]}" "${cpu[$flat_pipe]}");" \
+         "into a regular file, wall $(bench_ratio "${wall[$other_file]}" "${wall[$flat_file]}")," \
+         "CPU $(bench_ratio "${cpu[$other_file]}" "${cpu[$flat_file]}")."
   fi
   echo
   echo "### Against the targets (medians)"
@@ -183,13 +181,13 @@ bytes=$(stat -c %s big.c)
   # The peer is the cat whose pipe was as large as the one flatten wrote into.
   peer=$cat1m
   [[ ${pipe[$flat_pipe]} == "${pipe[$cat64]}" ]] && peer=$cat64
-  value=$(median_ratio "${cpu[$flat_pipe]}" "${cpu[$peer]}")
+  value=$(bench_median_ratio "${cpu[$flat_pipe]}" "${cpu[$peer]}")
   bench_verdict "$value" 1.2
   echo "- flatten -F into a pipe, CPU time / cat into the same $(pipe_size "$peer") pipe: $(printf %.2f "$value") (target ≤ 1.2): $verdict"
-  value=$(median_ratio "${wall[$flat_pipe]}" "${wall[$peer]}")
+  value=$(bench_median_ratio "${wall[$flat_pipe]}" "${wall[$peer]}")
   bench_verdict "$value" 1.0
   echo "- flatten -F into a pipe, wall time / cat into the same $(pipe_size "$peer") pipe: $(printf %.2f "$value") (target ≤ 1.0): $verdict"
-  value=$(median_ratio "${wall[$flat_file]}" "${wall[$dd]}")
+  value=$(bench_median_ratio "${wall[$flat_file]}" "${wall[$dd]}")
   bench_verdict "$value" 1.5
   echo "- flatten -F into a regular file, wall time / dd bs=1M: $(printf %.2f "$value") (target ≤ 1.5): $verdict"
   for i in "${!names[@]}"; do
