@@ -235,33 +235,14 @@ TEST(Example, FlattensWithTheProjectsLanguages) {
   box.write("examples/main.c", source_file_read("examples/main.c"));
   box.write("examples/defs.h", source_file_read("examples/defs.h"));
   const ProgramResult r = box.run({"-f", "-v", "examples/main.c"});
-  EXPECT_EQ(r.out,
-            "{{{ About this file: an example for flatten\n"
-            "/* A tiny program that counts its arguments. Its folds are kept in reserved\n"
-            "   comments, which begin with the C language's reserved comment start. */\n"
-            "}}}\n"
-            "#include <stdio.h>\n"
-            "\n"
-            ">>> defs.h the shared definitions\n"
-            "{{{ Limits\n"
-            "/* More arguments than this make the exit status 1. */\n"
-            "#define MAX_COUNT 100\n"
-            "}}}\n"
-            "<<< " +
-                box.drive_prefix() +
-                "examples/main.c\n"
-                "\n"
-                "{{{ Main program\n"
-                "int main(int argc, char** argv) {\n"
-                "  {{{ Count the arguments\n"
-                "  int count = argc - 1;\n"
-                "  (void)argv;\n"
-                "  }}}\n"
-                "  ... Say \"nothing\" when there are none\n"
-                "  printf(\"%d %s\\n\", count, count == 1 ? \"argument\" : \"arguments\");\n"
-                "  return count > MAX_COUNT;\n"
-                "}\n"
-                "}}}\n");
+  // The example's golden text, written for a run beside main.c; here the
+  // including file is named from one folder up.
+  std::string expected = source_file_read("examples/main.c.flattened");
+  const std::string back = "<<< main.c\n";
+  const std::size_t at = expected.find(back);
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, back.size(), "<<< " + box.drive_prefix() + "examples/main.c\n");
+  EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
