@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 #include "tests/e2e/sandbox.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -63,13 +63,7 @@ bool terminal_available() {
 }
 
 Sandbox::Sandbox() {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100 && directory_.empty(); ++attempt) {
-    const std::filesystem::path candidate =
-        std::filesystem::temp_directory_path() / ("flatten-test-" + std::to_string(random()));
-    std::error_code error;
-    if (std::filesystem::create_directory(candidate, error)) directory_ = candidate.string();
-  }
+  directory_ = scratch_directory_make("flatten-test-");
   check(!directory_.empty(), "sandbox directory");
   // The streams live beside the sandbox, so that no listing sees them.
   std::filesystem::create_directory(directory_ + ".io");

@@ -15,19 +15,24 @@
 
 #include "base/diagnostics.h"
 
+// Makes a fresh directory in the temporary directory, named `prefix` and a
+// random number, on every system (create_directory refuses one that exists);
+// empty when none could be made.
+inline std::string scratch_directory_make(const std::string& prefix) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) return candidate.string();
+  }
+  return {};
+}
+
 class ScratchDirectory {
  public:
-  explicit ScratchDirectory(const char* prefix = "flatten_test") {
-    // A fresh name of our own, on every system; create_directory refuses one
-    // that exists.
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      const std::filesystem::path candidate =
-          std::filesystem::temp_directory_path() /
-          (std::string(prefix) + "_" + std::to_string(random()));
-      std::error_code error;
-      if (std::filesystem::create_directory(candidate, error)) path_ = candidate.string();
-    }
+  explicit ScratchDirectory(const char* prefix = "flatten_test")
+      : path_(scratch_directory_make(std::string(prefix) + "_")) {
     if (path_.empty()) ADD_FAILURE() << "no scratch directory";
   }
   ~ScratchDirectory() {
