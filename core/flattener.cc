@@ -43,11 +43,12 @@ struct OpenFold {
 // One file being flattened: the input, or a nested file of a virtual fold.
 struct FileLevel {
   // `owned_stream` is empty for an input, which the run closes.
-  FileLevel(std::string file_name, std::FILE* file_stream, FilePtr owned_stream, int file_base)
+  FileLevel(std::string file_name, std::FILE* file_stream, FilePtr owned_stream, int file_base,
+            std::size_t block_size)
       : name(std::move(file_name)),
         owned(std::move(owned_stream)),
         stream(file_stream),
-        reader(file_stream),
+        reader(file_stream, block_size),
         base(file_base) {
     identified = file_identity_get(fileno(stream), identity);
   }
@@ -77,10 +78,11 @@ class Flattening {
       : options_(run.options),
         output_(run.output),
         languages_(run.languages),
-        output_file_(run.output_file) {}
+        output_file_(run.output_file),
+        block_size_(run.block_size) {}
 
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
-    auto top = std::make_unique<FileLevel>(name, stream, FilePtr(), base);
+    auto top = std::make_unique<FileLevel>(name, stream, FilePtr(), base, block_size_);
     read_back_check(*top);
     top->comment_start = language.comment_start;
     levels_.push_back(std::move(top));
@@ -294,7 +296,8 @@ class Flattening {
     FilePtr stream(file_open(name.c_str(), "r"));
     if (!stream) fatal("can't open file %s", name.c_str());
     std::FILE* const opened = stream.get();
-    auto nested = std::make_unique<FileLevel>(std::move(name), opened, std::move(stream), columns);
+    auto nested = std::make_unique<FileLevel>(std::move(name), opened, std::move(stream), columns,
+                                                block_size_);
     for (const auto& level : levels_) {
       if (nested->same_file(*level)) fatal("virtual fold cycle at %s", nested->name.c_str());
     }
@@ -310,6 +313,7 @@ class Flattening {
   Output& output_;
   LanguageTable& languages_;
   const OutputFile* output_file_;
+  const std::size_t block_size_;
 
   // The innermost open fold of the level being flattened.
   bool visible_ = true;

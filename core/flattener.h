@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 
+#include "base/line_reader.h"
 #include "base/options.h"
 #include "core/folded_line.h"
 #include "core/output.h"
@@ -20,6 +21,9 @@ struct FlattenRun {
   Output& output;
   LanguageTable& languages;
   const OutputFile* output_file = nullptr;  // inputs that are it are refused
+  // Of each file's reader; tests make it small, so that lines and reserved
+  // comments are cut between blocks everywhere.
+  std::size_t block_size = LineReader::default_block_size;
 };
 
 // The first word of a virtual fold's title: leading white space skipped, up

@@ -3,7 +3,8 @@
 // starts, and with nested files for virtual folds to expand.
 //
 // Input: byte 0 holds the options (bits: -f, -F, -v, -V, -l, colour), byte 1
-// chooses the reserved comment start, and the rest is the file "top",
+// chooses the reserved comment start (bits 0-1), the reader's block size
+// (bits 2-3) and the output buffer's (bits 4-5), and the rest is the file "top",
 // optionally followed by the files "a", "b" and "c", each introduced by the
 // line "%%". All files lie in a directory of their own. Virtual folds are
 // expanded only when every virtual fold of the input names a plain word
@@ -33,6 +34,7 @@
 
 #include "base/diagnostics.h"
 #include "base/file_ptr.h"
+#include "base/line_reader.h"
 #include "base/options.h"
 #include "core/flattener.h"
 #include "core/folded_line.h"
@@ -161,17 +163,32 @@ std::optional<Flattened> model_flatten_all(std::string_view file, std::string_vi
   return result;
 }
 
+// Reader blocks and output buffers, from tiny to the program's own: the
+// small ones cut lines, titles and indentations between blocks everywhere.
+constexpr std::array<std::size_t, 4> block_sizes = {LineReader::default_block_size, 8, 64, 500};
+constexpr std::array<std::size_t, 4> output_capacities = {Output::default_capacity, 1, 7, 300};
+
+struct Buffers {
+  std::size_t block;
+  std::size_t output;
+};
+
 // Flattens the file with `options`; the output is kept only when `capture`
 // is set.
-Flattened flatten_run(const std::string& path, const FlattenOptions& options, bool capture) {
+Flattened flatten_run(const std::string& path, const FlattenOptions& options, Buffers buffers,
+                      bool capture) {
   Flattened result;
-  Output output([&](std::string_view text) {
-    if (capture) result.output.append(text);
-  });
+  Output output(
+      [&](std::string_view text) {
+        if (capture) result.output.append(text);
+      },
+      buffers.output);
   const FilePtr top(std::fopen(path.c_str(), "r"));
   if (!top) std::abort();
   try {
-    file_flatten(FlattenRun{options, output, *languages}, path.c_str(), top.get(), 0, *language);
+    FlattenRun run{options, output, *languages};
+    run.block_size = buffers.block;
+    file_flatten(run, path.c_str(), top.get(), 0, *language);
   } catch (const FatalError& error) {
     result.message = error.message;
   }
@@ -222,6 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::uint8_t flags = data[0];
   std::strcpy(language->comment_start, comment_starts[data[1] % comment_starts.size()]);
+  const Buffers buffers{block_sizes[(data[1] >> 2) % block_sizes.size()],
+                        output_capacities[(data[1] >> 4) % output_capacities.size()]};
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
   if (indentation_huge(rest)) return 0;
 
@@ -254,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.colour = (flags >> 5) & 1;
 
   const std::string top_path = directory + "/top";
-  const Flattened chosen = flatten_run(top_path, options, false);
+  const Flattened chosen = flatten_run(top_path, options, buffers, false);
   if (!chosen.message.empty() && !message_known(chosen.message)) {
     std::fprintf(stderr, "unexpected message \"%s\"\n", chosen.message.c_str());
     std::abort();
@@ -264,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   all_folds.show_all_folds = 1;
   all_folds.no_fold_lines = 1;
   const std::optional<Flattened> expected = model_flatten_all(files[0], language->comment_start);
-  const Flattened all = flatten_run(top_path, all_folds, expected.has_value());
+  const Flattened all = flatten_run(top_path, all_folds, buffers, expected.has_value());
   if (expected && (all.output != expected->output || all.message != expected->message)) {
     std::fprintf(stderr, "-F -l wrote %zu bytes and \"%s\", expected %zu and \"%s\"\n",
                  all.output.size(), all.message.c_str(), expected->output.size(),
