@@ -16,6 +16,7 @@
 
 #include "base/file_ptr.h"
 #include "core/output.h"
+#include "files/files.h"
 #include "languages/ini_file.h"
 #include "tests/support/scratch.h"
 
@@ -174,8 +175,10 @@ TEST_F(Flattening, EveryLevelOfAChainGoesOnAfterItsVirtualFold) {
   }
   for (int level = depth - 1; level >= 0; --level) {
     const std::string indent(static_cast<std::size_t>(level), ' ');
-    expected += indent + " <<< " + dir.path() + "/f" + std::to_string(level) + ".txt\n" + indent +
-                "b" + std::to_string(level) + "\n";
+    // The input is named as given; a nested file by its normalised name.
+    const std::string path = dir / ("f" + std::to_string(level) + ".txt");
+    const std::string name = level == 0 ? path : std::string(filename_normalise(path.c_str()));
+    expected += indent + " <<< " + name + "\n" + indent + "b" + std::to_string(level) + "\n";
   }
   const auto result = flatten("f0.txt");
   EXPECT_FALSE(result.second);
