@@ -187,12 +187,17 @@ TEST_F(Os2Nested, WindowsFileOpenRefusesDevicesAndPipes) {
   EXPECT_EQ(file_open("NUL", "r"), nullptr);  // opens, but is a device
   EXPECT_EQ(file_open((scratch / "missing").c_str(), "r"), nullptr);
 
+  // Two instances of a named pipe: the first shows that the name opens,
+  // so that the refusal of the second is for its type.
   const char pipe_name[] = "\\\\.\\pipe\\flatten_file_open_test";
-  const HANDLE pipe =
-      CreateNamedPipeA(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  HANDLE pipes[2];
+  for (HANDLE& pipe : pipes) {
+    pipe = CreateNamedPipeA(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 2, 512, 512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  }
+  EXPECT_EQ(readable_file_check(pipe_name), 1);
   EXPECT_EQ(file_open(pipe_name, "r"), nullptr);
-  CloseHandle(pipe);
+  for (const HANDLE pipe : pipes) CloseHandle(pipe);
 }
 
 #endif

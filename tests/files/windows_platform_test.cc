@@ -117,7 +117,7 @@ TEST(WindowsColour, OnlyAConsoleGetsColour) {
   ASSERT_NE(null_device, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
   // NUL is a character device, as a console is, but no console.
-  EXPECT_EQ(GetFileType(null_device), static_cast<DWORD>(FILE_TYPE_CHAR));
+  ASSERT_EQ(GetFileType(null_device), static_cast<DWORD>(FILE_TYPE_CHAR));
   EXPECT_FALSE(detected_with(null_device));
   EXPECT_FALSE(detected_with(file));
   EXPECT_FALSE(detected_with(write_end));
