@@ -297,7 +297,7 @@ class Flattening {
     if (!stream) fatal("can't open file %s", name.c_str());
     std::FILE* const opened = stream.get();
     auto nested = std::make_unique<FileLevel>(std::move(name), opened, std::move(stream), columns,
-                                                block_size_);
+                                              block_size_);
     for (const auto& level : levels_) {
       if (nested->same_file(*level)) fatal("virtual fold cycle at %s", nested->name.c_str());
     }

@@ -98,9 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       int length = 0;
       int status = 0;
       regex_match_bounded(fast.get(), (flags >> 1) & 3, text.c_str(), 0, &c, &status);
-      regex_search_bounded(fast.get(), (flags >> 1) & 3, text.c_str(), 0, &start, &length, &c, &status);
-      regex_search_last_bounded(fast.get(), (flags >> 1) & 3, text.c_str(), static_cast<int>(text.size()),
-                                &start, &length, &c, &status);
+      regex_search_bounded(fast.get(), (flags >> 1) & 3, text.c_str(), 0, &start, &length, &c,
+                           &status);
+      regex_search_last_bounded(fast.get(), (flags >> 1) & 3, text.c_str(),
+                                static_cast<int>(text.size()), &start, &length, &c, &status);
     }
   }
   if (pattern.size() > kRecursivePattern) return 0;

@@ -169,8 +169,8 @@ TEST_F(Flattening, EveryLevelOfAChainGoesOnAfterItsVirtualFold) {
       break;
     }
     const std::string next = "f" + std::to_string(level + 1) + ".txt";
-    write(name, "a" + std::to_string(level) + "\n#V" + next + ":1\nb" + std::to_string(level) +
-                    "\n");
+    write(name,
+          "a" + std::to_string(level) + "\n#V" + next + ":1\nb" + std::to_string(level) + "\n");
     expected += indent + "a" + std::to_string(level) + "\n" + indent + " >>> " + next + "\n";
   }
   for (int level = depth - 1; level >= 0; --level) {

@@ -104,7 +104,8 @@ class Differential {
         ASSERT_EQ(bounded_difference(regex, flags, t, offset), "") << "from " << offset;
         // A limit short of the text's end, straight on the programs.
         const int limit = offset + static_cast<int>(random_() % (length - offset + 1));
-        ASSERT_EQ(limited_run_difference(regex, flags, t, offset, limit), "") << "run from " << offset << " limit " << limit;
+        ASSERT_EQ(limited_run_difference(regex, flags, t, offset, limit), "")
+            << "run from " << offset << " limit " << limit;
       }
     }
   }
