@@ -1,17 +1,14 @@
 #include "base/line_reader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "base/line_scan.h"
+#include "platform/descriptor.h"
 
 LineReader::LineReader(std::FILE* stream, std::size_t block_size)
-    : descriptor_(fileno(stream)), block_size_(block_size) {
-  struct stat status;
-  regular_ = fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
+    : descriptor_(stream_descriptor(stream)), block_size_(block_size) {
+  DescriptorStatus status;
+  regular_ = descriptor_status(descriptor_, status) && status.regular;
 }
 
 void LineReader::buffer_make() {
@@ -31,21 +28,17 @@ bool LineReader::fill() {
     end_ -= start_;
     start_ = 0;
   }
-  for (;;) {
-    const ssize_t got = ::read(descriptor_, buffer_.get() + end_, block_size_ - end_);
-    if (got > 0) {
-      end_ += static_cast<std::size_t>(got);
-      return true;
-    }
-    if (got == 0) {
-      at_end_ = true;
-      return false;
-    }
-    if (errno != EINTR) {
-      failed_ = true;
-      return false;
-    }
+  const std::ptrdiff_t got = descriptor_read(descriptor_, buffer_.get() + end_, block_size_ - end_);
+  if (got > 0) {
+    end_ += static_cast<std::size_t>(got);
+    return true;
   }
+  if (got == 0) {
+    at_end_ = true;
+    return false;
+  }
+  failed_ = true;
+  return false;
 }
 
 LineReader::Status LineReader::end_take(std::string_view& block) {
@@ -124,7 +117,7 @@ void LineReader::park(std::string_view unread) {
     newline_added_ = false;
   }
   const std::size_t count = end_ > from ? end_ - from : 0;
-  if (regular_ && lseek(descriptor_, -static_cast<off_t>(count), SEEK_CUR) >= 0) {
+  if (regular_ && descriptor_seek_back(descriptor_, count)) {
     at_end_ = false;
   } else {
     kept_.assign(buffer_.get() + from, count);

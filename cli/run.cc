@@ -1,7 +1,5 @@
 #include "cli/run.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <new>
 #include <span>
@@ -19,6 +17,7 @@
 #include "files/platform.h"
 #include "languages/language_list.h"
 #include "languages/languages.h"
+#include "platform/descriptor.h"
 
 namespace {
 
@@ -61,7 +60,7 @@ void run_inputs(const CommandLine& command_line, const FlattenOptions& options, 
     language_table_write(languages, options, stdout);
     standard_output_check();
   }
-  const OutputFile output_file = output_file_find(STDOUT_FILENO);
+  const OutputFile output_file = output_file_find(standard_output_descriptor);
   const FlattenRun run{options, output, languages, &output_file};
   for (char* input : command_line.inputs) input_flatten(run, input);
 }
@@ -93,8 +92,8 @@ int run_start(int argc, char** argv) {
   if (command_line->colour_auto) options.colour = colour_device_check() ? 1 : 0;
   file_services_start();
 
-  pipe_grow(STDOUT_FILENO);
-  Output output(descriptor_sink(STDOUT_FILENO));
+  pipe_grow(standard_output_descriptor);
+  Output output(descriptor_sink(standard_output_descriptor));
   if (options.colour) colour_output_prepare();
   try {
     run_inputs(*command_line, options, output, argv[0]);

@@ -15,6 +15,7 @@
 #include "base/text_scan.h"
 #include "core/fold_lines.h"
 #include "files/files.h"
+#include "platform/descriptor.h"
 
 bool title_word_copy(const char* title, std::span<char, title_limit + 1> word) {
   const std::string_view text = space_skip(title);
@@ -50,7 +51,7 @@ struct FileLevel {
         stream(file_stream),
         reader(file_stream, block_size),
         base(file_base) {
-    identified = file_identity_get(fileno(stream), identity);
+    identified = file_identity_get(stream_descriptor(stream), identity);
   }
 
   // The name in messages: standard input's is "-".
@@ -250,7 +251,7 @@ class Flattening {
         !(file.identity == output_file_->identity))
       return;
     output_.flush();  // the file's size must count what was written
-    if (output_file_read_back(*output_file_, fileno(file.stream))) {
+    if (output_file_read_back(*output_file_, stream_descriptor(file.stream))) {
       fatal("input file is output file %s", file.message_name());
     }
   }

@@ -1,12 +1,9 @@
 #include "core/output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "base/diagnostics.h"
+#include "platform/descriptor.h"
 
 Output::Output(Sink sink, std::size_t capacity)
     : sink_(std::move(sink)),
@@ -55,26 +52,6 @@ void Output::repeat(char c, std::size_t count) {
 
 Output::Sink descriptor_sink(int descriptor) {
   return [descriptor](std::string_view text) {
-    const char* data = text.data();
-    std::size_t size = text.size();
-    while (size > 0) {
-      const ssize_t written = ::write(descriptor, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        fatal("can't write output");
-      }
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
+    if (!descriptor_write(descriptor, text.data(), text.size())) fatal("can't write output");
   };
-}
-
-void pipe_grow([[maybe_unused]] int descriptor) {
-#ifdef F_SETPIPE_SZ
-  // A larger pipe lets the reader take our blocks while we write the next
-  // ones, instead of each side waiting on the other.
-  constexpr int pipe_size = 1 << 20;
-  const int current = fcntl(descriptor, F_GETPIPE_SZ);
-  if (current >= 0 && current < pipe_size) fcntl(descriptor, F_SETPIPE_SZ, pipe_size);
-#endif
 }

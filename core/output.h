@@ -17,7 +17,7 @@ class Output {
   using Sink = std::function<void(std::string_view)>;
 
   // Large blocks halve the writes against 64 KB and still fit a pipe grown
-  // by pipe_grow.
+  // by pipe_grow (platform/descriptor.h).
   static constexpr std::size_t default_capacity = 1024 * 1024;
 
   explicit Output(Sink sink, std::size_t capacity = default_capacity);
@@ -63,7 +63,3 @@ class Output {
 // A sink for the descriptor: every byte written, interrupted writes resumed;
 // a failure throws FatalError "can't write output".
 Output::Sink descriptor_sink(int descriptor);
-
-// Prepares a pipe on the descriptor for large writes; nothing happens when
-// it is no pipe.
-void pipe_grow(int descriptor);

@@ -1,11 +1,11 @@
 #include "core/output_file.h"
 
-#include <sys/stat.h>
+#include "platform/descriptor.h"
 
 OutputFile output_file_find(int descriptor) {
-  struct stat status;
+  DescriptorStatus status;
   FileIdentity identity;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+  if (!descriptor_status(descriptor, status) || !status.regular ||
       !file_identity_get(descriptor, identity))
     return {};
   return {descriptor, identity};
@@ -13,11 +13,11 @@ OutputFile output_file_find(int descriptor) {
 
 bool output_file_read_back(const OutputFile& output, int input_descriptor) {
   if (output.descriptor < 0) return false;
-  struct stat input;
+  DescriptorStatus input;
   FileIdentity identity;
-  if (fstat(input_descriptor, &input) != 0 || !file_identity_get(input_descriptor, identity))
+  if (!descriptor_status(input_descriptor, input) || !file_identity_get(input_descriptor, identity))
     return false;
   // An empty file gives nothing to read back: `flatten f > f`, whose shell
   // truncated f, reads nothing and writes nothing.
-  return identity == output.identity && input.st_size > 0;
+  return identity == output.identity && input.size > 0;
 }
