@@ -5,8 +5,14 @@
 #include <unistd.h>
 #if defined(_WIN32)
 #include <io.h>
+#else
+#include <pthread.h>
+#include <signal.h>
+#include <sys/time.h>
 #endif
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -119,6 +125,94 @@ TEST(Descriptor, FailuresAreReportedNotTakenForSuccess) {
 TEST(Descriptor, StandardOutputIsTheSystemsOwn) {
   EXPECT_EQ(stream_descriptor(stdout), standard_output_descriptor);
 }
+
+#if !defined(_WIN32)
+volatile std::sig_atomic_t interrupts = 0;
+
+// A timer signal every millisecond for a scope, delivered to the thread that
+// makes it and not restarting what it interrupts: a blocked read or write
+// comes back interrupted, or short once some bytes went through.
+class Interruptions {
+ public:
+  Interruptions() {
+    interrupts = 0;
+    struct sigaction action = {};
+    action.sa_handler = [](int) { interrupts = interrupts + 1; };
+    sigaction(SIGALRM, &action, &previous_);
+    const itimerval every_millisecond = {{0, 1000}, {0, 1000}};
+    setitimer(ITIMER_REAL, &every_millisecond, nullptr);
+  }
+  ~Interruptions() {
+    const itimerval off = {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous_, nullptr);
+  }
+  Interruptions(const Interruptions&) = delete;
+  Interruptions& operator=(const Interruptions&) = delete;
+
+  // Starts a thread the signal never goes to.
+  template <typename Work>
+  static std::thread thread_start(Work work) {
+    sigset_t alarm, old;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, &old);
+    std::thread thread(work);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return thread;
+  }
+
+ private:
+  struct sigaction previous_ = {};
+};
+
+TEST(Descriptor, InterruptedReadsAndWritesGoOn) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string block;
+  for (int i = 0; block.size() < 4 * 1024 * 1024; ++i) block += std::to_string(i) + '\n';
+  {
+    const Interruptions interruptions;
+    // A slow reader keeps the writer blocked on a full pipe.
+    std::string received;
+    std::thread reader = Interruptions::thread_start([&] {
+      std::string buffer(65536, '\0');
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        const ssize_t got = read(ends[0], buffer.data(), buffer.size());
+        if (got <= 0) break;
+        received.append(buffer.data(), static_cast<std::size_t>(got));
+      }
+    });
+    const bool written = descriptor_write(ends[1], block.data(), block.size());
+    close(ends[1]);
+    reader.join();
+    EXPECT_GT(interrupts, 0) << "the write was never interrupted";
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(received == block)
+        << "received " << received.size() << " of " << block.size() << " bytes";
+  }
+  close(ends[0]);
+
+  ASSERT_EQ(pipe(ends), 0);
+  {
+    const Interruptions interruptions;
+    // The read waits for a late writer.
+    std::thread writer = Interruptions::thread_start([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_EQ(write(ends[1], "late", 4), 4);
+    });
+    char buffer[10];
+    const std::ptrdiff_t got = descriptor_read(ends[0], buffer, sizeof buffer);
+    writer.join();
+    EXPECT_GT(interrupts, 0) << "the read was never interrupted";
+    ASSERT_EQ(got, 4);
+    EXPECT_EQ(std::string(buffer, 4), "late");
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
+#endif
 
 #ifdef F_GETPIPE_SZ
 TEST(Descriptor, PipeGrowsForLargeWritesWhereTheSystemAllows) {
