@@ -89,6 +89,14 @@ int run_start(int argc, char** argv) {
   const auto command_line =
       command_line_parse(std::span<char* const>(argv, static_cast<std::size_t>(argc)).subspan(1));
   if (!command_line) usage_print();
+  if (command_line->request != CommandRequest::run) {
+    (command_line->request == CommandRequest::help ? usage_write : version_write)(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      diagnostic_write("can't write output");
+      return 1;
+    }
+    return 0;
+  }
   FlattenOptions options = command_line->options;
   if (command_line->colour_auto) options.colour = colour_device_check() ? 1 : 0;
   file_services_start();
