@@ -42,6 +42,8 @@ TEST_F(FlavourTest, ColourDecision) {
   const std::string coloured = normal + normal + "  " + fold + "... body" + normal + "\n";
   setup.environment = {{"TERM", "xterm"}};
   result_expect(box.run({"-"}, setup), plain, "", 0);  // a file is no terminal anywhere
+  setup.environment = {{"NO_COLOR", "1"}};
+  result_expect(box.run({"-a", "-"}, setup), coloured, "", 0);  // -a wins over NO_COLOR
 
   if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   // On OS/2 any character device gets colour, whatever TERM says.
@@ -56,6 +58,12 @@ TEST_F(FlavourTest, ColourDecision) {
     if (c.term) setup.environment = {{"TERM", c.term}};
     result_expect(box.run({"-"}, setup), os2 || c.unix_colour ? coloured : plain, "", 0);
     result_expect(box.run({"-A", "-"}, setup), plain, "", 0);
+    // A non-empty NO_COLOR refuses the automatic colour; an empty one does not.
+    setup.environment.emplace_back("NO_COLOR", "");
+    result_expect(box.run({"-"}, setup), os2 || c.unix_colour ? coloured : plain, "", 0);
+    setup.environment.back().second = "1";
+    result_expect(box.run({"-"}, setup), plain, "", 0);
+    result_expect(box.run({"-a", "-"}, setup), coloured, "", 0);
   }
 }
 
