@@ -20,7 +20,7 @@ const char usage_text[] =
     "                 from the name, or if reading stdin, default is \"top\")\n"
     "       fn        filename(s), no extension assumed (- for stdin)\n"
     "       --help    write this text to standard output (first argument only)\n"
-    "       --version write the version (first argument only)\n";
+    "       --version write the version and copyright (first argument only)\n";
 
 std::optional<CommandLine> command_line_parse(std::span<char* const> arguments) {
   if (arguments.empty()) return std::nullopt;

@@ -28,7 +28,7 @@ inline const std::string usage_text =
     "                 from the name, or if reading stdin, default is \"top\")\n"
     "       fn        filename(s), no extension assumed (- for stdin)\n"
     "       --help    write this text to standard output (first argument only)\n"
-    "       --version write the version (first argument only)\n";
+    "       --version write the version and copyright (first argument only)\n";
 
 // What --version writes.
 inline const std::string version_text =
