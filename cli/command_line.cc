@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "base/diagnostics.h"
 
@@ -17,11 +18,19 @@ const char usage_text[] =
     "       -i inifn  specify initialisation file to scan for language info\n"
     "       -d lang   override default language (used if can't guess the language\n"
     "                 from the name, or if reading stdin, default is \"top\")\n"
-    "       fn        filename(s), no extension assumed (- for stdin)\n";
+    "       fn        filename(s), no extension assumed (- for stdin)\n"
+    "       --help    write this text to standard output (first argument only)\n"
+    "       --version write the version and copyright (first argument only)\n";
 
 std::optional<CommandLine> command_line_parse(std::span<char* const> arguments) {
   if (arguments.empty()) return std::nullopt;
   CommandLine line;
+  // Only these exact words: any other "--word" still ends the options.
+  const std::string_view first = arguments[0];
+  if (first == "--help" || first == "--version") {
+    line.request = first == "--help" ? CommandRequest::help : CommandRequest::version;
+    return line;
+  }
   FlattenOptions& options = line.options;
   std::size_t at = 0;
   while (at < arguments.size() && arguments[at][0] == '-') {
@@ -75,7 +84,15 @@ std::optional<CommandLine> command_line_parse(std::span<char* const> arguments) 
   return line;
 }
 
+void usage_write(std::FILE* stream) {
+  std::fprintf(stream, usage_text, program_name);
+}
+
 void usage_print() {
-  std::fprintf(stderr, usage_text, program_name);
+  usage_write(stderr);
   std::exit(1);
+}
+
+void version_write(std::FILE* stream) {
+  std::fprintf(stream, "%s %s\n%s\n", program_name, FLATTEN_VERSION, FLATTEN_COPYRIGHT);
 }

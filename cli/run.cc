@@ -1,6 +1,7 @@
 #include "cli/run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <span>
 #include <string>
@@ -36,6 +37,14 @@ void input_flatten(const FlattenRun& run, const char* argument) {
   if (!stream) fatal("can't open file %s", name.c_str());
   file_flatten(run, name.c_str(), stream.get(), 0,
                language_guess(run.languages, run.options, name.c_str()));
+}
+
+// A non-empty NO_COLOR turns the automatic choice off in every flavour, and
+// the flavour's test is then not made at all; -a still forces colour.
+bool colour_automatic() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  if (no_colour != nullptr && *no_colour != '\0') return false;
+  return colour_device_check();
 }
 
 // The C library's stream carries only the -r listing; it is written out and
@@ -88,8 +97,16 @@ int run_start(int argc, char** argv) {
   const auto command_line =
       command_line_parse(std::span<char* const>(argv, static_cast<std::size_t>(argc)).subspan(1));
   if (!command_line) usage_print();
+  if (command_line->request != CommandRequest::run) {
+    (command_line->request == CommandRequest::help ? usage_write : version_write)(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      diagnostic_write("can't write output");
+      return 1;
+    }
+    return 0;
+  }
   FlattenOptions options = command_line->options;
-  if (command_line->colour_auto) options.colour = colour_device_check() ? 1 : 0;
+  if (command_line->colour_auto) options.colour = colour_automatic() ? 1 : 0;
   file_services_start();
 
   pipe_grow(standard_output_descriptor);

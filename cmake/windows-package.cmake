@@ -1,18 +1,27 @@
 # The Windows zip (cpack -G ZIP in the build folder): flatten.exe with
-# flatten.ini beside it, where it looks for it, the README and the man page
-# rendered as plain text, all in one folder.
+# flatten.ini beside it, where it looks for it, the README and the Windows
+# manual (the man page rendered for Windows) as plain text, all in one
+# folder; the two texts with CR LF line ends.
 find_program(FLATTEN_GROFF groff REQUIRED)
+set(manual_lf ${PROJECT_BINARY_DIR}/flatten.lf.txt)
 set(manual_text ${PROJECT_BINARY_DIR}/flatten.txt)
+set(readme_text ${PROJECT_BINARY_DIR}/README.txt)
+set(crlf ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
 add_custom_command(OUTPUT ${manual_text}
-  COMMAND ${FLATTEN_GROFF} -man -Tascii -P-c -P-b -P-u ${PROJECT_SOURCE_DIR}/doc/flatten.1
-          > ${manual_text}
-  DEPENDS ${PROJECT_SOURCE_DIR}/doc/flatten.1
+  COMMAND ${FLATTEN_GROFF} -man -Tascii -rwindows=1 -P-c -P-b -P-u
+          ${PROJECT_SOURCE_DIR}/doc/flatten.1 > ${manual_lf}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${manual_lf} -DOUTPUT=${manual_text} -P ${crlf}
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/flatten.1 ${crlf}
   VERBATIM)
-add_custom_target(manual_text ALL DEPENDS ${manual_text})
+add_custom_command(OUTPUT ${readme_text}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${readme_text}
+          -P ${crlf}
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${crlf}
+  VERBATIM)
+add_custom_target(manual_text ALL DEPENDS ${manual_text} ${readme_text})
 
 install(TARGETS flatten RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/flatten.ini ${manual_text} DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/flatten.ini ${manual_text} ${readme_text} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES TRUE)  # the debug information is not for users

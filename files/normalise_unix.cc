@@ -45,7 +45,9 @@ const char* filename_normalise(const char* name) {
 
   for (; at < text.size(); ++at) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c < 32 || c > 126) return nullptr;
+    // Unix names are bytes, UTF-8 today; control bytes would reach the
+    // terminal raw inside a message.
+    if (c < 32 || c == 127) return nullptr;
     if (written == filename_limit) return nullptr;
     built[written++] = c == '\\' ? '/' : static_cast<char>(c);
   }

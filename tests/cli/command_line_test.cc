@@ -97,6 +97,29 @@ TEST(CommandLine, EndOfOptions) {
   EXPECT_STREQ(parse(repeated)->options.default_language, "z");
 }
 
+TEST(CommandLine, HelpAndVersionOnlyAsTheExactFirstWord) {
+  struct Case {
+    std::vector<std::string> words;
+    CommandRequest request;
+    std::vector<std::string> inputs;  // of a run
+  } cases[] = {
+      {{"--help"}, CommandRequest::help, {}},
+      {{"--version", "-x"}, CommandRequest::version, {}},
+      {{"--helpme", "a"}, CommandRequest::run, {"a"}},
+      {{"--versions", "a"}, CommandRequest::run, {"a"}},
+      {{"-f", "--help", "a"}, CommandRequest::run, {"a"}},
+      {{"--", "--version"}, CommandRequest::run, {"--version"}},
+  };
+  for (auto& c : cases) {
+    const auto line = parse(c.words);
+    ASSERT_TRUE(line) << c.words[0];
+    EXPECT_EQ(line->request, c.request) << c.words[0];
+    if (c.request == CommandRequest::run) {
+      EXPECT_EQ(inputs_of(*line), c.inputs) << c.words[0];
+    }
+  }
+}
+
 TEST(CommandLine, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"-x"}, {"-f", "-q", "a"}, {"-i"}, {"-f", "-d"}, {"-L"},

@@ -42,6 +42,8 @@ TEST_F(FlavourTest, ColourDecision) {
   const std::string coloured = normal + normal + "  " + fold + "... body" + normal + "\n";
   setup.environment = {{"TERM", "xterm"}};
   result_expect(box.run({"-"}, setup), plain, "", 0);  // a file is no terminal anywhere
+  setup.environment = {{"NO_COLOR", "1"}};
+  result_expect(box.run({"-a", "-"}, setup), coloured, "", 0);  // -a wins over NO_COLOR
 
   if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   // On OS/2 any character device gets colour, whatever TERM says.
@@ -56,6 +58,12 @@ TEST_F(FlavourTest, ColourDecision) {
     if (c.term) setup.environment = {{"TERM", c.term}};
     result_expect(box.run({"-"}, setup), os2 || c.unix_colour ? coloured : plain, "", 0);
     result_expect(box.run({"-A", "-"}, setup), plain, "", 0);
+    // A non-empty NO_COLOR refuses the automatic colour; an empty one does not.
+    setup.environment.emplace_back("NO_COLOR", "");
+    result_expect(box.run({"-"}, setup), os2 || c.unix_colour ? coloured : plain, "", 0);
+    setup.environment.back().second = "1";
+    result_expect(box.run({"-"}, setup), plain, "", 0);
+    result_expect(box.run({"-a", "-"}, setup), coloured, "", 0);
   }
 }
 
@@ -104,6 +112,39 @@ TEST_F(FlavourTest, WildcardArguments) {
       result_expect(r, c.unix_out, "flatten: " + c.unix_err + "\n", 1);
     }
   }
+}
+
+// Unix names are bytes: UTF-8 names are taken as inputs, as -i files and as
+// nested names, also through $(NAME); the DOS-family file systems hold only
+// printable ASCII, so those programs refuse them. Control bytes are refused
+// everywhere.
+TEST_F(FlavourTest, NamesBeyondAscii) {
+  const std::string ini_name = "\xc3\xafni.ini";  // "ini" with i diaeresis
+  // UTF-8 in octal escapes, which end after three digits.
+  const std::string input = "gr\303\266\303\237e.c";  // "groesse" in German
+  const std::string nested = "s\303\274\303\237.c";   // "suess"
+  const std::string directory = "\303\274ber";        // "ueber"
+  box.write(ini_name, "language_create \"c\" \"%%\" \"\" \".*\\\\.c\"\n");
+  box.write(input, "top\n%%V" + nested + ":\n%%V$(WHERE)/x.c:\nend\n");
+  box.write(nested, "sweet\n");
+  box.write(directory + "/x.c", "deep\n");
+  box.write("control.c", "%%Va\x1b[31m.c:\n");
+  ProgramSetup setup;
+  setup.environment = {{"WHERE", directory}};
+  const ProgramResult r = box.run({"-V", "-i", ini_name, input}, setup);
+  const ProgramResult control = box.run({"-V", "-i", ini_name, "control.c"});
+  if (os2) {
+    result_expect(r, "", "flatten: bad user initialisation filename " + ini_name + "\n", 1);
+    result_expect(box.run({input}), "", "flatten: bad filename " + input + "\n", 1);
+  } else {
+    result_expect(r,
+                  "top\n>>> " + nested + "\nsweet\n<<< " + input +
+                      "\n>>> $(WHERE)/x.c\ndeep\n<<< " + input + "\nend\n",
+                  "", 0);
+    result_expect(control, ">>> a\x1b[31m.c\n", "flatten: can't construct nested filename\n", 1);
+  }
+  const std::string control_input = "a\x7f" + input;
+  result_expect(box.run({control_input}), "", "flatten: bad filename " + control_input + "\n", 1);
 }
 
 #if !defined(FLATTEN_TARGET_OS2) && !defined(FLATTEN_TARGET_WINDOWS)

@@ -26,4 +26,10 @@ inline const std::string usage_text =
     "       -i inifn  specify initialisation file to scan for language info\n"
     "       -d lang   override default language (used if can't guess the language\n"
     "                 from the name, or if reading stdin, default is \"top\")\n"
-    "       fn        filename(s), no extension assumed (- for stdin)\n";
+    "       fn        filename(s), no extension assumed (- for stdin)\n"
+    "       --help    write this text to standard output (first argument only)\n"
+    "       --version write the version and copyright (first argument only)\n";
+
+// What --version writes.
+inline const std::string version_text =
+    "flatten " FLATTEN_VERSION "\nCopyright 2026 Seed beeed483 maintainers\n";

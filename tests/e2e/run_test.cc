@@ -86,6 +86,26 @@ TEST_F(RunTest, OnlyTheOptionLetterCounts) {
   result_expect(box.run({"-r", "-ifoo", "other.ini"}), other, "", 0);
 }
 
+// Only the exact words, as the first argument, answer; anything else that
+// begins with two dashes still ends the options.
+TEST_F(RunTest, HelpAndVersion) {
+  result_expect(box.run({"--help"}), usage_text, "", 0);
+  result_expect(box.run({"--version"}), version_text, "", 0);
+  // What follows is not looked at.
+  result_expect(box.run({"--help", "-x", "a.c"}), usage_text, "", 0);
+  result_expect(box.run({"--version", "--help"}), version_text, "", 0);
+  box.write("--help", "a file\n");
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--helpx", "a.c"},
+                                                    {"--hel", "a.c"},
+                                                    {"--Help", "a.c"},
+                                                    {"--version=1", "a.c"},
+                                                    {"-f", "--help", "a.c"}})
+    result_expect(box.run(arguments), arguments[0] == "-f" ? a_f : a_out, "", 0);
+  result_expect(box.run({"a.c", "--help"}), a_out + "a file\n", "", 0);
+  result_expect(box.run({"--", "--help"}), "a file\n", "", 0);
+  result_expect(box.run({"-h"}), "", usage_text, 1);
+}
+
 TEST_F(RunTest, EndOfOptionsAndInputsThatLookLikeOptions) {
   box.write("-f", "minus f\n");
   result_expect(box.run({"--", "-f"}), "minus f\n", "", 0);
@@ -172,6 +192,8 @@ TEST_F(RunTest, WriteErrorsFailTheRun) {
   full.output_path = "/dev/full";
   result_expect(box.run({"a.c"}, full), "", "flatten: can't write output\n", 1);
   result_expect(box.run({"-r"}, full), "", "flatten: can't write output\n", 1);
+  result_expect(box.run({"--help"}, full), "", "flatten: can't write output\n", 1);
+  result_expect(box.run({"--version"}, full), "", "flatten: can't write output\n", 1);
   // A message that ends the run comes first; the output still fails after it.
   result_expect(box.run({"a.c", "none.c"}, full), "",
                 "flatten: can't open file none.c\nflatten: can't write output\n", 1);

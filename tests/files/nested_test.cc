@@ -47,6 +47,8 @@ TEST(NestedFilenameBuild, UnixTable) {
       {"/a/b/c.c", "", ""},
       {"/c.c", "dev/null", std::nullopt},
       {"/a/b/c.c", "x\ty", std::nullopt},
+      {"/a/\303\251t\303\251/c.c", "d\303\251f.h", "/a/\303\251t\303\251/d\303\251f.h"},
+      {"/a/b/c.c", "\xe2\x82\xac\x7f", std::nullopt},
       {"/a/b/", "y.h", "/a/b/y.h"},
       {directory_400 + "f.c", std::string(101, 'n'), std::nullopt},
       {directory_400 + "f.c", std::string(100, 'n'), directory_400 + std::string(100, 'n')},

@@ -60,7 +60,12 @@ TEST(FilenameNormalise, UnixTable) {
       {printable_500 + "n", std::nullopt},
       {"a\tb", std::nullopt},
       {"a\x7f", std::nullopt},
-      {"caf\xc3\xa9", std::nullopt},
+      // UTF-8 and every other byte from 128 on are name bytes.
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"gr\303\266\303\237e\\\342\202\254.c", "gr\303\266\303\237e/\342\202\254.c"},
+      {"\x80\xff", "\x80\xff"},
+      {"~/\xc3\xa9", "/home/ann/\xc3\xa9"},
+      {"\xc3\xa9\x1b[31m", std::nullopt},
       {"~/a\tb", std::nullopt},
       {"a\nb", std::nullopt},
       {"\x1f", std::nullopt},
