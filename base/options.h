@@ -9,6 +9,7 @@ struct FlattenOptions {
   int show_open_virtual_folds = 0;       // -v
   int show_all_virtual_folds = 0;        // -V
   int no_fold_lines = 0;                 // -l
+  int list_files = 0;                    // -M: the names of the files read, not their text
   const char* ini_file_name = nullptr;   // -i, as typed
   const char* default_language = "top";  // -d
 };

@@ -7,7 +7,7 @@
 #include "base/diagnostics.h"
 
 const char usage_text[] =
-    "usage: %s [-f] [-F] [-v] [-V] [-l] [-a|-A] [-r] [-i inifn] [-d lang] {fn}\n"
+    "usage: %s [-f] [-F] [-v] [-V] [-l] [-a|-A] [-r] [-M] [-i inifn] [-d lang] {fn}\n"
     "flags: -f        display contents of open folds\n"
     "       -F        display contents of all folds (implies -f)\n"
     "       -v        display contents of open virtual folds\n"
@@ -15,6 +15,7 @@ const char usage_text[] =
     "       -l        disable output of fold lines\n"
     "       -a -A     highlight output in colour, or don't (ANSI)\n"
     "       -r        show reserved comment start rules first\n"
+    "       -M        list the files read instead of flattening them\n"
     "       -i inifn  specify initialisation file to scan for language info\n"
     "       -d lang   override default language (used if can't guess the language\n"
     "                 from the name, or if reading stdin, default is \"top\")\n"
@@ -56,6 +57,9 @@ std::optional<CommandLine> command_line_parse(std::span<char* const> arguments) 
         break;
       case 'l':
         options.no_fold_lines = 1;
+        break;
+      case 'M':
+        options.list_files = 1;
         break;
       case 'a':
         options.colour = 1;

@@ -11,6 +11,7 @@
 #include "base/file_ptr.h"
 #include "base/options.h"
 #include "cli/command_line.h"
+#include "core/file_list.h"
 #include "core/flattener.h"
 #include "core/fold_lines.h"
 #include "core/output.h"
@@ -24,6 +25,7 @@ namespace {
 
 void input_flatten(const FlattenRun& run, const char* argument) {
   if (std::string_view(argument) == "-") {
+    if (run.files_read != nullptr) run.files_read->add("-");
     file_flatten(run, "", stdin, 0,
                  language_guess(run.languages, run.options, run.options.default_language));
     return;
@@ -35,6 +37,7 @@ void input_flatten(const FlattenRun& run, const char* argument) {
   // Binary, so that no flavour translates a byte.
   const FilePtr stream(std::fopen(name.c_str(), "rb"));
   if (!stream) fatal("can't open file %s", name.c_str());
+  if (run.files_read != nullptr) run.files_read->add(name);
   file_flatten(run, name.c_str(), stream.get(), 0,
                language_guess(run.languages, run.options, name.c_str()));
 }
@@ -56,10 +59,16 @@ void standard_output_check() {
 void run_inputs(const CommandLine& command_line, const FlattenOptions& options, Output& output,
                 const char* invocation_name) {
   LanguageTable languages;
+  // With -M the flattening runs as without it, for its errors and the
+  // nested files it opens, but its text goes nowhere: the output is the
+  // list of the files read.
+  Output discarded([](std::string_view) {}, Output::default_capacity / 16);
+  FileList files_read(output);
+  Output& text = options.list_files ? discarded : output;
   // The normal-colour escape is written twice at the start: that is what
   // the output has always begun with, and what comparisons expect.
-  colour_normal(output, options);
-  colour_normal(output, options);
+  colour_normal(text, options);
+  colour_normal(text, options);
 
   // Warnings come after what was written before them.
   languages.before_warning = [&output] { output.flush(); };
@@ -70,7 +79,8 @@ void run_inputs(const CommandLine& command_line, const FlattenOptions& options, 
     standard_output_check();
   }
   const OutputFile output_file = output_file_find(standard_output_descriptor);
-  const FlattenRun run{options, output, languages, &output_file};
+  const FlattenRun run{options, text, languages, &output_file,
+                       options.list_files ? &files_read : nullptr};
   for (char* input : command_line.inputs) input_flatten(run, input);
 }
 

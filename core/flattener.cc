@@ -80,6 +80,7 @@ class Flattening {
         output_(run.output),
         languages_(run.languages),
         output_file_(run.output_file),
+        files_read_(run.files_read),
         block_size_(run.block_size) {}
 
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
@@ -303,6 +304,7 @@ class Flattening {
       if (nested->same_file(*level)) fatal("virtual fold cycle at %s", nested->name.c_str());
     }
     read_back_check(*nested);
+    if (files_read_ != nullptr) files_read_->add(nested->name);
     nested->comment_start = language_guess(languages_, options_, expanded_.data()).comment_start;
     nested->fold_floor = folds_.size();
     levels_.push_back(std::move(nested));
@@ -314,6 +316,7 @@ class Flattening {
   Output& output_;
   LanguageTable& languages_;
   const OutputFile* output_file_;
+  FileList* const files_read_;
   const std::size_t block_size_;
 
   // The innermost open fold of the level being flattened.

@@ -9,6 +9,7 @@
 
 #include "base/line_reader.h"
 #include "base/options.h"
+#include "core/file_list.h"
 #include "core/folded_line.h"
 #include "core/output.h"
 #include "core/output_file.h"
@@ -21,6 +22,7 @@ struct FlattenRun {
   Output& output;
   LanguageTable& languages;
   const OutputFile* output_file = nullptr;  // inputs that are it are refused
+  FileList* files_read = nullptr;           // told of every nested file opened (-M)
   // Of each file's reader; tests make it small, so that lines and reserved
   // comments are cut between blocks everywhere.
   std::size_t block_size = LineReader::default_block_size;

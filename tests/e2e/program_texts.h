@@ -15,7 +15,7 @@ inline const std::string normal = "\x1b[37m";
 inline const std::string fold = "\x1b[33m";
 
 inline const std::string usage_text =
-    "usage: flatten [-f] [-F] [-v] [-V] [-l] [-a|-A] [-r] [-i inifn] [-d lang] {fn}\n"
+    "usage: flatten [-f] [-F] [-v] [-V] [-l] [-a|-A] [-r] [-M] [-i inifn] [-d lang] {fn}\n"
     "flags: -f        display contents of open folds\n"
     "       -F        display contents of all folds (implies -f)\n"
     "       -v        display contents of open virtual folds\n"
@@ -23,6 +23,7 @@ inline const std::string usage_text =
     "       -l        disable output of fold lines\n"
     "       -a -A     highlight output in colour, or don't (ANSI)\n"
     "       -r        show reserved comment start rules first\n"
+    "       -M        list the files read instead of flattening them\n"
     "       -i inifn  specify initialisation file to scan for language info\n"
     "       -d lang   override default language (used if can't guess the language\n"
     "                 from the name, or if reading stdin, default is \"top\")\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "languages/ini_file.h"
 #include "tests/languages/language_test_support.h"
@@ -53,6 +54,39 @@ TEST_F(FlattenIni, GuessesTypicalNames) {
       {"data.xml", "xml"},
       {"icon.svg", "xml"},
       {"flatten.ini", "ini"},
+      {"app.js", "javascript"},
+      {"src/view.jsx", "javascript"},
+      {"src/index.tsx", "typescript"},
+      {"types.d.ts", "typescript"},
+      {"Main.java", "java"},
+      {"App.kt", "kotlin"},
+      {"main.go", "go"},
+      {"src/lib.rs", "rust"},
+      {"Program.cs", "c#"},
+      {"View.swift", "swift"},
+      {"Main.scala", "scala"},
+      {"main.dart", "dart"},
+      {"build.gradle", "groovy"},
+      {"index.php", "php"},
+      {"style.css", "css"},
+      {"theme.scss", "scss"},
+      {"lib/gem.rb", "ruby"},
+      {"Rakefile", "ruby"},
+      {"analysis.R", "r"},
+      {"solve.jl", "julia"},
+      {"mix.exs", "elixir"},
+      {"Setup.ps1", "powershell"},
+      {".github/ci.yml", "yaml"},
+      {"Cargo.toml", "toml"},
+      {"Dockerfile", "dockerfile"},
+      {"plugin/x.vim", "vim"},
+      {"/home/ann/.vimrc", "vim"},
+      {"solver.f90", "fortran"},
+      {"main.adb", "ada"},
+      {"server.erl", "erlang"},
+      {"build.zig", "zig"},
+      {"parser.mli", "ocaml"},
+      {"README.md", "markdown"},
       // No pattern fits these: the default language.
       {"README", "top"},
       {"notes.txt", "top"},
@@ -75,12 +109,15 @@ TEST_F(FlattenIni, OrdinaryCommentsAreNoReservedComments) {
       ";;; section",   "% comment",    "%% cell",       "-- comment",
       "--[[ block",    "---",          "--@ note",      "<!-- x -->",
       "<!--- x",       "#include <x>", "#@@@@@@@@@@@@", "#@ISA = qw(Exporter);",
-      "/*@{*/",        "//@{",
+      "/*@{*/",        "//@{",         "(* comment *)", "\" comment",
+      "! comment",     "//@@@ banner",
   };
   for (const auto& language : table.entries) {
     const std::string start = language->comment_start;
     ASSERT_GE(start.size(), 3u) << language->name;
     for (const auto& line : ordinary) {
+      // C++ keeps the start its stored files use, which such a banner begins with.
+      if (line.starts_with("//@@@") && std::string_view(language->name) == "c++") continue;
       EXPECT_FALSE(line.starts_with(start)) << language->name << ": " << line;
     }
   }

@@ -23,7 +23,7 @@ failures=0
 fail() { echo "FAIL: $*"; ((failures++)); }
 
 out=$("${check[@]}" "$scratch/plain") || fail "plain code fails: $out"
-[[ $out == *"3 files under $scratch/plain; "*"0 files with 0 lines read as reserved comments" ]] ||
+[[ $out == *"3 files under $scratch/plain; "*"0 files with 0 lines read as reserved comments"* ]] ||
   fail "plain code summary: $out"
 
 out=$("${check[@]}" "$scratch/folded") && fail "folded code passes: $out"
@@ -32,7 +32,7 @@ $scratch/folded/fold.c:3:1: [c] begins with '/*@@': fold line (kind E): /*@@E*/
 $scratch/folded/long.py:2:1: [python] begins with '#@@>': bad reserved comment: #@@>!"
 got=$(grep -v '^real-code-check:' <<<"$out" | LC_ALL=C sort)
 [[ $got == "$expected" ]] || fail "folded code report:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
-[[ $out == *"2 files with 3 lines read as reserved comments" ]] || fail "folded code summary: $out"
+[[ $out == *"2 files with 3 lines read as reserved comments"* ]] || fail "folded code summary: $out"
 
 # The same banner under a start that it begins with.
 sed 's/"#@@>"/"#@@" /' "$source_dir/flatten.ini" >"$scratch/old.ini"

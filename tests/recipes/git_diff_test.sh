@@ -16,7 +16,7 @@ git init -q
 git config user.name tester
 git config user.email tester@example.org
 # The recipe.
-git config diff.flatten.textconv 'flatten -F -A'
+git config diff.flatten.textconv flatten-textconv
 printf '%s\n' '*.[ch] diff=flatten' 'CMakeLists.txt diff=flatten' >.gitattributes
 
 cp "$source_dir/examples/main.c" "$source_dir/examples/defs.h" src/
