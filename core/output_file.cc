@@ -11,13 +11,13 @@ OutputFile output_file_find(int descriptor) {
   return {descriptor, identity};
 }
 
-bool output_file_read_back(const OutputFile& output, int input_descriptor) {
-  if (output.descriptor < 0) return false;
-  struct stat input;
-  FileIdentity identity;
-  if (fstat(input_descriptor, &input) != 0 || !file_identity_get(input_descriptor, identity))
-    return false;
+bool output_file_is(const OutputFile& output, const FileIdentity& input) {
+  return output.descriptor >= 0 && input == output.identity;
+}
+
+bool output_file_read_back(const OutputFile& output) {
   // An empty file gives nothing to read back: `flatten f > f`, whose shell
   // truncated f, reads nothing and writes nothing.
-  return identity == output.identity && input.st_size > 0;
+  struct stat status;
+  return fstat(output.descriptor, &status) == 0 && status.st_size > 0;
 }
