@@ -181,8 +181,12 @@ TEST(LineReaderBlocks, ParkingGivesBackExactlyTheBytesNotTaken) {
           std::string seen;
           std::string_view block;
           LineReader::Status status;
-          for (int reads = 0; (status = reader.block_next(block)) == LineReader::Status::line;) {
-            ASSERT_LT(++reads, 1000) << "a parked reader never reaches the end";
+          // Every read takes a byte at least, and a newline may be added.
+          const std::size_t reads_most = text.size() + 2;
+          for (std::size_t reads = 0;
+               (status = reader.block_next(block)) == LineReader::Status::line;) {
+            ASSERT_LE(++reads, reads_most)
+                << "a parked reader reads back more than it gave back; so far: '" << seen << "'";
             const std::size_t taken = std::min(kept, block.size());
             seen.append(block.substr(0, taken));
             reader.park(block.substr(taken));
