@@ -15,7 +15,7 @@ constexpr auto indentation_table = [] {
 
 bool indentation_text(int columns, std::string_view& text) {
   if (columns <= 0) {
-    text = {};
+    text = std::string_view(indentation_table.data(), 0);  // never null: it is copied from
     return true;
   }
   if (columns > indentation_text_limit) return false;
