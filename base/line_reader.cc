@@ -112,9 +112,11 @@ void LineReader::park(std::string_view unread) {
   const std::size_t from =
       unread.empty() ? start_ : static_cast<std::size_t>(unread.data() - buffer_.get());
   if (newline_added_) {
-    // Added again when the end is met again.
+    // Added again when the end is met again. Given back, it leaves the last
+    // line unended again, even when all its bytes were taken.
     --end_;
     newline_added_ = false;
+    if (!unread.empty()) inside_line_ = true;
   }
   const std::size_t count = end_ > from ? end_ - from : 0;
   if (regular_ && descriptor_seek_back(descriptor_, count)) {

@@ -34,6 +34,8 @@ void input_flatten(const FlattenRun& run, const char* argument) {
   if (normalised == nullptr) fatal("bad filename %s", argument);
   // Later normalisations overwrite the layer's area.
   const std::string name = normalised;
+  // The earlier inputs must be seen while the open awaits a writer.
+  if (file_open_waits(name.c_str())) run.output.flush();
   // Binary, so that no flavour translates a byte.
   const FilePtr stream(std::fopen(name.c_str(), "rb"));
   if (!stream) fatal("can't open file %s", name.c_str());

@@ -248,11 +248,11 @@ class Flattening {
 
   // Ends the run when the file about to be read is the output's own.
   void read_back_check(const FileLevel& file) {
-    if (output_file_ == nullptr || output_file_->descriptor < 0 || !file.identified ||
-        !(file.identity == output_file_->identity))
+    if (output_file_ == nullptr || !file.identified ||
+        !output_file_is(*output_file_, file.identity))
       return;
     output_.flush();  // the file's size must count what was written
-    if (output_file_read_back(*output_file_, stream_descriptor(file.stream))) {
+    if (output_file_read_back(*output_file_)) {
       fatal("input file is output file %s", file.message_name());
     }
   }
@@ -281,20 +281,39 @@ class Flattening {
     return true;
   }
 
+  // Copies the first word of the title that decoder_ has just put in title_
+  // into word_; false when the title's limit cut the word.
+  bool word_whole() {
+    // A word that runs to the end of the kept title is cut only when the
+    // title is: a title ended early by a decoded code 0 holds the whole
+    // word, and a title of white space alone names no file, cut or not.
+    if (title_word_copy(title_.data(), word_) || !decoder_.cut() ||
+        std::strlen(title_.data()) < title_limit || word_[0] == '\0')
+      return true;
+    // Then the first character dropped tells: the word is whole when it
+    // ends the word, as an unquoted blank or tab or the text's end does.
+    const int next = decoder_.dropped_first();
+    if (next == 0) return true;
+    std::array<char, title_limit + 2> extended;
+    std::memcpy(extended.data(), title_.data(), title_limit);
+    extended[title_limit] = static_cast<char>(next);
+    extended[title_limit + 1] = '\0';
+    std::array<char, title_limit + 1> unused;
+    return title_word_copy(extended.data(), unused);
+  }
+
   // Opens the file named by the virtual fold whose title decoder_ has just
   // put in title_, as the next level.
   void nested_open(const FileLevel& file, int columns) {
     // A word or expansion cut at the limit would name some other file.
-    // A word that runs to the title's end is cut only when the title is: a
-    // title ended early by a decoded code 0 holds the whole word.
-    const bool word_whole = title_word_copy(title_.data(), word_) || !decoder_.cut() ||
-                            std::strlen(title_.data()) < title_limit;
-    if (!word_whole || !filename_expand(word_.data(), expanded_.data())) {
+    if (!word_whole() || !filename_expand(word_.data(), expanded_.data())) {
       fatal("can't construct nested filename");
     }
     const char* built = nested_filename_build(file.name.c_str(), expanded_.data());
     if (built == nullptr) fatal("can't construct nested filename");
     std::string name = built;
+    // What is written so far must be seen while the open awaits a writer.
+    if (file_open_waits(name.c_str())) output_.flush();
     FilePtr stream(file_open(name.c_str(), "r"));
     if (!stream) fatal("can't open file %s", name.c_str());
     std::FILE* const opened = stream.get();

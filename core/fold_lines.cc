@@ -15,7 +15,7 @@ constexpr auto indentation_table = [] {
 
 bool indentation_text(int columns, std::string_view& text) {
   if (columns <= 0) {
-    text = {};
+    text = std::string_view(indentation_table.data(), 0);  // never null: it is copied from
     return true;
   }
   if (columns > indentation_text_limit) return false;
@@ -26,10 +26,15 @@ bool indentation_text(int columns, std::string_view& text) {
 }
 
 void indent_write(Output& output, int columns) {
-  if (columns <= 0) return;
-  const int tabs = (columns - 1) / 8;
-  output.repeat('\t', static_cast<std::size_t>(tabs));
-  output.repeat(' ', static_cast<std::size_t>(columns - tabs * 8));
+  // Beyond the table, each 8 columns more are one tab more in front.
+  if (columns > indentation_text_limit) {
+    const int tabs = (columns - indentation_text_limit + 7) / 8;
+    output.repeat('\t', static_cast<std::size_t>(tabs));
+    columns -= tabs * 8;
+  }
+  std::string_view text;
+  indentation_text(columns, text);
+  output.write(text);
 }
 
 void colour_fold(Output& output, const FlattenOptions& options) {

@@ -4,8 +4,14 @@
 
 std::size_t TitleDecoder::feed(std::string_view piece) {
   std::size_t colon_after = std::string_view::npos;
-  for (std::size_t at = 0; at < piece.size() && state_ != State::done; ++at) {
+  for (std::size_t at = 0; at < piece.size() && !ended_; ++at) {
     const unsigned char c = static_cast<unsigned char>(piece[at]);
+    // A reserved comment is text, which a NUL ends; an escape before it ends
+    // as at the line's end.
+    if (c == '\0') {
+      ended_ = true;
+      break;
+    }
     switch (state_) {
       case State::title:
         if (c == ':') {
@@ -32,10 +38,8 @@ std::size_t TitleDecoder::feed(std::string_view piece) {
         if (digit_check(static_cast<char>(c))) {
           number_ = digit_append(number_, static_cast<char>(c));
         } else {
-          state_ = State::done;
+          ended_ = true;
         }
-        break;
-      case State::done:
         break;
     }
   }

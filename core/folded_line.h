@@ -14,7 +14,8 @@ inline constexpr std::size_t title_limit = 500;
 // after the kind letter, given in as many pieces as the line arrives in; a
 // line of any length costs no more than the title's buffer. The first
 // title_limit decoded characters are kept; a decoded code 0 cuts the title
-// where it is used. A title without its ending ':' ends with the line.
+// where it is used. A title without its ending ':' ends with the line. A NUL
+// byte ends the line's text: nothing after it is decoded.
 class TitleDecoder {
  public:
   explicit TitleDecoder(std::span<char, title_limit + 1> title) : title_(title) {}
@@ -29,16 +30,20 @@ class TitleDecoder {
   int finish();
 
   // Whether decoded characters beyond the limit were dropped.
-  bool cut() const { return cut_; }
+  bool cut() const { return dropped_first_ >= 0; }
+
+  // The first character dropped at the limit, or -1 when none was: it tells
+  // whether a word that runs to the end of the kept title goes on.
+  int dropped_first() const { return dropped_first_; }
 
  private:
-  enum class State { title, escape, number, done };
+  enum class State { title, escape, number };
 
   void store(unsigned char code) {
     if (length_ < title_limit) {
       title_[length_++] = static_cast<char>(code);
-    } else {
-      cut_ = true;
+    } else if (dropped_first_ < 0) {
+      dropped_first_ = code;
     }
   }
 
@@ -47,7 +52,8 @@ class TitleDecoder {
   State state_ = State::title;
   unsigned char code_ = 0;  // of the escape being read, modulo 256
   int number_ = 0;
-  bool cut_ = false;
+  int dropped_first_ = -1;
+  bool ended_ = false;  // by the end of the number, or by a NUL
 };
 
 // Decodes the encoded title at the start of `text` (the characters after the

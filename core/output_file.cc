@@ -11,13 +11,13 @@ OutputFile output_file_find(int descriptor) {
   return {descriptor, identity};
 }
 
-bool output_file_read_back(const OutputFile& output, int input_descriptor) {
-  if (output.descriptor < 0) return false;
-  DescriptorStatus input;
-  FileIdentity identity;
-  if (!descriptor_status(input_descriptor, input) || !file_identity_get(input_descriptor, identity))
-    return false;
+bool output_file_is(const OutputFile& output, const FileIdentity& input) {
+  return output.descriptor >= 0 && input == output.identity;
+}
+
+bool output_file_read_back(const OutputFile& output) {
   // An empty file gives nothing to read back: `flatten f > f`, whose shell
   // truncated f, reads nothing and writes nothing.
-  return identity == output.identity && input.size > 0;
+  DescriptorStatus status;
+  return descriptor_status(output.descriptor, status) && status.size > 0;
 }

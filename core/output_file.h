@@ -13,8 +13,11 @@ struct OutputFile {
 // What `descriptor` is, taken once at the start of the run.
 OutputFile output_file_find(int descriptor);
 
-// Whether reading `input_descriptor` would read back the output: it is the
-// output's file, and that file is not empty (what stands in it is the run's
-// own text, or text the output is appended to). Everything the run has
-// written must already be delivered, so that the file's size counts it.
-bool output_file_read_back(const OutputFile& output, int input_descriptor);
+// Whether an input of `input` identity is the output's own file.
+bool output_file_is(const OutputFile& output, const FileIdentity& input);
+
+// Whether reading the output's own file would read back the output: the file
+// is not empty (what stands in it is the run's own text, or text the output
+// is appended to). Everything the run has written must already be delivered,
+// so that the file's size counts it.
+bool output_file_read_back(const OutputFile& output);

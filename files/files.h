@@ -39,6 +39,10 @@ const char* extension_find(const char* name);  // points into `name`, or null
 bool filename_expand(const char* text, char* output);
 const char* nested_filename_build(const char* including_name, const char* name);
 std::FILE* file_open(const char* name, const char* mode);
+// Whether opening `name` for reading may wait for another program, as a
+// FIFO's open waits for its writer: true for a FIFO, a device, anything but
+// a regular file, a directory or a missing name.
+bool file_open_waits(const char* name);
 
 // Other services, unused by the flattening run.
 // Null when the backup name would exceed the limit.

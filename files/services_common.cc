@@ -1,6 +1,6 @@
 // The services whose rules are the same in every flavour: renaming, the
-// mode word with its directory and owner-write tests, and the ending of a
-// backup name.
+// mode word with its directory and owner-write tests, the ending of a backup
+// name, and whether an open may wait.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -37,4 +37,10 @@ int file_readonly_check(const char* name) {
   struct stat status;
   if (stat(name, &status) != 0 || S_ISDIR(status.st_mode)) return 0;
   return (status.st_mode & S_IWUSR) == 0 ? 1 : 0;
+}
+
+bool file_open_waits(const char* name) {
+  struct stat status;
+  // A missing name fails at once, and so does the read of a directory.
+  return stat(name, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }

@@ -121,7 +121,7 @@ std::optional<Flattened> model_flatten_all(std::string_view file, std::string_vi
   std::vector<int> folds;  // the indentation numbers of the open folds
   while (!file.empty()) {
     const std::size_t newline = file.find('\n');
-    const std::string_view line = file.substr(0, newline);
+    std::string_view line = file.substr(0, newline);
     file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
     if (!line.starts_with(start)) {
       // Below 100000: inputs with longer indentation numbers are skipped.
@@ -146,7 +146,9 @@ std::optional<Flattened> model_flatten_all(std::string_view file, std::string_vi
       return result;
     }
     // The title runs to the first ':' outside an escape, or the end of the
-    // line; an escape is a backslash, digits and one character dropped.
+    // comment's text, which a NUL ends; an escape is a backslash, digits and
+    // one character dropped.
+    line = line.substr(0, line.find('\0'));
     std::size_t at = start.size() + 1;
     while (at < line.size() && line[at] != ':') {
       if (line[at++] != '\\') continue;

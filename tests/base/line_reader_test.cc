@@ -7,6 +7,7 @@
 #include <io.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -156,6 +157,46 @@ TEST(LineReaderBlocks, ParkedReadersGoOnWithTheBytesGivenBack) {
       reader.park(block.substr(kept));
     }
     EXPECT_EQ(seen, text + "\n");
+  }
+}
+
+// The contract of park(): the bytes given back, and only those, come again,
+// followed by the rest of the input, wherever the reader is parked: inside
+// a line, at a block's end, inside the last line when that has no newline
+// of its own (whose added newline is added once again, and only once).
+TEST(LineReaderBlocks, ParkingGivesBackExactlyTheBytesNotTaken) {
+  const std::string texts[] = {
+      "unended", "a\nunended", "a\nb\n", "abcdefghij", "ab\ncdefghijk\nlm", "\n\nx",
+  };
+  for (const std::string& text : texts) {
+    for (const std::size_t block_size : {4u, 512u}) {
+      for (const bool piped : {false, true}) {
+        // Each block keeps its first `kept` bytes and gives back the rest.
+        for (std::size_t kept = 1; kept <= text.size() + 1; ++kept) {
+          SCOPED_TRACE(testing::Message() << "'" << text << "', blocks of " << block_size
+                                          << (piped ? ", piped" : ", file") << ", " << kept
+                                          << " bytes taken of each block");
+          Source source(text, piped);
+          LineReader reader(source.stream(), block_size);
+          std::string seen;
+          std::string_view block;
+          LineReader::Status status;
+          // Every read takes a byte at least, and a newline may be added.
+          const std::size_t reads_most = text.size() + 2;
+          for (std::size_t reads = 0;
+               (status = reader.block_next(block)) == LineReader::Status::line;) {
+            ASSERT_LE(++reads, reads_most)
+                << "a parked reader reads back more than it gave back; so far: '" << seen << "'";
+            const std::size_t taken = std::min(kept, block.size());
+            seen.append(block.substr(0, taken));
+            reader.park(block.substr(taken));
+          }
+          EXPECT_EQ(status, LineReader::Status::end);
+          EXPECT_EQ(seen, newline_ended(text))
+              << "a parked reader must give back exactly the bytes not taken";
+        }
+      }
+    }
   }
 }
 

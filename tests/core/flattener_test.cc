@@ -10,9 +10,13 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/file_ptr.h"
 #include "core/output.h"
@@ -227,6 +231,200 @@ TEST_F(Flattening, ErrorsInNestedFiles) {
     EXPECT_EQ(result.second, c.message) << c.nested;
     EXPECT_TRUE(result.first.starts_with("first\n{{{ outer\n>>> n.txt\nx\n")) << result.first;
     EXPECT_EQ(open_descriptors(), before) << c.nested;
+  }
+}
+
+// What the display rules say of one line the flattening may write.
+struct LineRule {
+  std::string text;  // the line without its indentation
+  int count;         // how often it must be written
+  std::string rule;  // the rule that says so
+};
+
+// Walks folded `lines` by the display rules, adding what each fold line,
+// plain line and nested file must give under `options`.
+// Lines inside a hidden fold, fold lines included, must not be written at
+// all; a virtual fold's nested file is walked where it is expanded, and
+// named in `opened`.
+void rules_add(const std::vector<std::string>& lines, const FlattenOptions& options,
+               const std::map<std::string, std::vector<std::string>>& files,
+               const std::string& name, std::vector<LineRule>& rules,
+               std::set<std::string>& opened) {
+  struct Fold {
+    std::string title;
+    bool visible;  // itself written: everything around it shown
+    bool shown;
+  };
+  std::vector<Fold> folds;
+  const auto visible = [&] {
+    return folds.empty() || (folds.back().visible && folds.back().shown);
+  };
+  const bool fold_lines = options.no_fold_lines == 0;
+  const auto where = [&] {
+    return folds.empty() ? "at the top level of " + name
+                         : "inside '" + folds.back().title + "', which is " +
+                               (visible() ? "shown" : "hidden or inside a hidden fold");
+  };
+  const auto fold_line = [&](const std::string& text, bool wanted, const std::string& rule) {
+    const bool written = wanted && visible() && fold_lines;
+    rules.push_back({text, written ? 1 : 0,
+                     !visible() ? "no fold line is written inside a hidden fold (" + where() + ")"
+                     : !fold_lines ? "-l writes no fold line"
+                                   : rule});
+  };
+  for (const std::string& line : lines) {
+    if (line.size() < 2 || line[0] != '#') {
+      rules.push_back({line, visible() ? 1 : 0,
+                       visible() ? "a plain line outside hidden folds is written (" + where() + ")"
+                                 : "nothing inside a hidden fold is written (" + where() + ")"});
+      continue;
+    }
+    const char kind = line[1];
+    if (kind == 'E') {
+      const Fold fold = folds.back();
+      folds.pop_back();
+      rules.push_back({"}}} of " + fold.title, fold.visible && fold.shown && fold_lines ? 1 : 0,
+                       "a closing line is written for each written fold whose contents are shown"});
+      continue;
+    }
+    const std::string title = line.substr(2, line.find(':') - 2);
+    if (kind == 'S' || kind == 's') {
+      const bool shown = (kind == 'S' && options.show_open_folds) || options.show_all_folds;
+      fold_line("{{{ " + title, shown, "a fold's contents are shown when S with -f, or with -F");
+      fold_line("... " + title, !shown, "a fold whose contents are hidden gets a '... ' line");
+      folds.push_back({title, visible(), shown});
+      continue;
+    }
+    const bool expanded =
+        (kind == 'V' && options.show_open_virtual_folds) || options.show_all_virtual_folds;
+    const std::string word = title.substr(0, title.find(' '));
+    fold_line(">>> " + title, expanded, "a virtual fold is expanded when V with -v, or with -V");
+    fold_line("<<< " + name + " after " + word, expanded,
+              "an expanded virtual fold is closed by a '<<< ' line naming the including file");
+    fold_line("::: " + title, !expanded, "a virtual fold that is not expanded gets a '::: ' line");
+    if (expanded && visible()) {
+      opened.insert(word);
+      rules_add(files.at(word), options, files, word, rules, opened);
+    }
+  }
+}
+
+std::string options_text(const FlattenOptions& options) {
+  std::string text;
+  if (options.show_open_folds) text += " -f";
+  if (options.show_all_folds) text += " -F";
+  if (options.show_open_virtual_folds) text += " -v";
+  if (options.show_all_virtual_folds) text += " -V";
+  if (options.no_fold_lines) text += " -l";
+  return text.empty() ? "no options" : text.substr(1);
+}
+
+// Under every option set, each line is written or left out as the display
+// rules say: above all, nothing inside a hidden fold is written, neither its
+// text nor a fold line, not even of a fold inside it whose contents would be
+// shown, and no nested file of a virtual fold inside it is opened.
+TEST_F(Flattening, DisplayRulesUnderEveryOptionSet) {
+  const std::map<std::string, std::vector<std::string>> files = {
+      {"top.txt",
+       {"top line",
+        "#Sopen:1",
+        "in open",
+        "#Sopen in open:2",
+        "in open in open",
+        "#E",
+        "#sclosed in open:3",
+        "in closed in open",
+        "#Sopen in closed:4",
+        "in open in closed",
+        "#Vh.txt in open in closed:5",
+        "#sclosed in open in closed:5",
+        "in closed in open in closed",
+        "#E",
+        "#E",
+        "#sclosed in closed:6",
+        "in closed in closed",
+        "#E",
+        "#vh.txt closed in closed:6",
+        "#E",
+        "#Vn.txt open in open:7",
+        "#vn.txt closed in open:8",
+        "#E",
+        "#sclosed:1",
+        "in closed",
+        "#Sopen in closed at top:2",
+        "in open in closed at top",
+        "#E",
+        "#Vh.txt in closed:3",
+        "#E",
+        "#vn.txt closed at top:1",
+        "tail"}},
+      {"h.txt", {"line of a file named only inside hidden folds"}},
+      {"n.txt",
+       {"nested line", "#Snested open:1", "in nested open", "#snested closed:2", "in nested closed",
+        "#E", "#E"}},
+  };
+  const auto file_text = [&](const std::string& name) {
+    std::string text;
+    for (const std::string& line : files.at(name)) text += line + "\n";
+    return text;
+  };
+  write("top.txt", file_text("top.txt"));
+  write("n.txt", file_text("n.txt"));
+  for (int set = 0; set < 32; ++set) {
+    options = FlattenOptions();
+    options.show_open_folds = set & 1;
+    options.show_all_folds = (set >> 1) & 1;
+    options.show_open_virtual_folds = (set >> 2) & 1;
+    options.show_all_virtual_folds = (set >> 3) & 1;
+    options.no_fold_lines = (set >> 4) & 1;
+    SCOPED_TRACE(options_text(options));
+    std::vector<LineRule> rules;
+    std::set<std::string> opened;
+    rules_add(files.at("top.txt"), options, files, "top.txt", rules, opened);
+    // h.txt exists only where the rules open it: where it is opened anyway,
+    // the run ends.
+    std::filesystem::remove(dir / "h.txt");
+    if (opened.contains("h.txt")) write("h.txt", file_text("h.txt"));
+    const auto [output, message] = flatten("top.txt");
+    EXPECT_FALSE(message) << "a virtual fold inside a hidden fold is never opened: " << *message;
+
+    // Each written line, without its indentation; a closing line counts
+    // for the fold that the lines before it opened, a '<<< ' line for the
+    // virtual fold.
+    std::map<std::string, int> written;
+    std::vector<std::string> open;
+    std::vector<std::string> expanded;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      line.erase(0, line.find_first_not_of(" \t"));
+      if (line.starts_with("{{{ ")) open.push_back(line.substr(4));
+      if (line.starts_with(">>> ")) expanded.push_back(line.substr(4, line.find(' ', 4) - 4));
+      if (line == "}}}" && !open.empty()) {
+        line += " of " + open.back();
+        open.pop_back();
+      }
+      if (line.starts_with("<<< ") && !expanded.empty()) {
+        const std::string& including = line.substr(4);
+        line = "<<< " + including.substr(including.rfind('/') + 1) + " after " + expanded.back();
+        expanded.pop_back();
+      }
+      ++written[line];
+    }
+    // A line that stands in several places (a nested file's, expanded
+    // twice) is written as often as all its places say.
+    std::map<std::string, LineRule> expected;
+    for (const LineRule& rule : rules) {
+      const auto [at, first] = expected.try_emplace(rule.text, rule);
+      if (first) continue;
+      at->second.count += rule.count;
+      if (at->second.rule.find(rule.rule) == std::string::npos) at->second.rule += "; " + rule.rule;
+    }
+    for (const auto& [text, rule] : expected) {
+      EXPECT_EQ(written[text], rule.count) << "'" << text << "': " << rule.rule;
+      written.erase(text);
+    }
+    for (const auto& [line, count] : written)
+      ADD_FAILURE() << "'" << line << "' written " << count << " times, and no rule writes it";
   }
 }
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 struct Decoded {
   std::string title;  // up to the first NUL, as it is used afterwards
   std::string rest;   // what follows the ':'
@@ -40,6 +42,18 @@ TEST(TitleRead, DecodesEscapesAndEndsAtColon) {
       {"ends in digits\\65", "ends in digitsA", "", 0},
       {"ends in backslash\\", "ends in backslash", "", 0},
       {"\xe9t\xff:", "\xe9t\xff", "", 0},  // high bytes are title characters
+      {"t:3x4", "t", "3x4", 3},            // the number ends at its first non-digit
+      // A NUL ends the comment's text: nothing after it is read, and an
+      // escape before it ends as at the line's end.
+      {"ab\0cd:12"sv, "ab", "", 0},
+      {"\\65\0xyz:3"sv, "A", "", 0},
+      {"t:1\0"
+       "2"sv,
+       "t",
+       std::string("1\0"
+                   "2",
+                   3),
+       1},
   };
   for (const auto& c : cases) {
     const Decoded d = decode(c.text);
@@ -73,6 +87,31 @@ TEST(TitleRead, TellsWhetherTheTitleWasCut) {
   }
 }
 
+// What the limit dropped first tells whether a word running to the end of
+// the kept title went on; a NUL drops nothing, since it ends the text.
+TEST(TitleDecoder, KeepsTheFirstCharacterDropped) {
+  const std::string full(title_limit, 'a');
+  struct Case {
+    std::string text;
+    int dropped_first;
+  } const cases[] = {
+      {full + ":1", -1},
+      {full + " more:1", ' '},
+      {full + "\\66;x:1", 'B'},
+      {full + "\\0;x:1", 0},
+      {full + std::string("\0 more:1", 8), -1},
+      {std::string(title_limit - 1, 'a') + "bc:1", 'c'},
+  };
+  for (const Case& c : cases) {
+    std::array<char, title_limit + 1> title;
+    TitleDecoder decoder(title);
+    decoder.feed(c.text);
+    decoder.finish();
+    EXPECT_EQ(decoder.dropped_first(), c.dropped_first) << c.text.substr(title_limit - 2);
+    EXPECT_EQ(decoder.cut(), c.dropped_first >= 0) << c.text.substr(title_limit - 2);
+  }
+}
+
 TEST(TitleRead, NeverReadsPastTheLine) {
   // The colon and digits lie outside the view; they must not be seen.
   const std::string line = "abc\\12:5";
@@ -92,6 +131,8 @@ TEST(TitleDecoder, PiecesDecodeAsTheWholeLine) {
       "ends in digits\\65",
       "t: 4",
       "x:123456789012",
+      std::string("ab\0cd:12", 8),
+      std::string("\\65\0xyz:3", 9),
   };
   for (const std::string& line : lines) {
     const Decoded whole = decode(line);

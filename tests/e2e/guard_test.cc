@@ -100,4 +100,40 @@ TEST_F(GuardTest, ACutNestedNameOpensNothing) {
   result_expect(box.run({"-v", "-l", "zero.txt"}), "WRONG\n", "", 0);
 }
 
+// A first word that ends exactly at the title's limit is whole, whatever
+// follows it in the title; the limit refuses only a word that goes on past
+// it, and a title of white space alone names no file, however long.
+TEST_F(GuardTest, AWordEndingAtTheLimitIsWhole) {
+  std::string name;
+  while (name.size() < 498) name += "d/";
+  name += "xy";
+  const std::string shorter = name.substr(0, name.size() - 1);
+  box.write(shorter + "'", "WRONG\n");
+  const std::string refused = "flatten: can't construct nested filename\n";
+  struct Case {
+    std::string title;
+    std::string out;
+    std::string err;
+  } const cases[] = {
+#if !defined(FLATTEN_DOS_RULES)
+    // A 500-character name fits only where names carry no drive.
+    {name + " more words", "RIGHT\n", ""},
+    {name + "\tmore", "RIGHT\n", ""},
+#endif
+    {name + "q more", "", refused},
+    // The quote at the limit takes the blank after it into the word.
+    {shorter + "' more", "", refused},
+    {std::string(600, ' '), "", "flatten: can't open file \n"},
+  };
+  box.write(name, "RIGHT\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.substr(c.title.size() - 8));
+    box.write("t.txt", "#V" + c.title + ":0\n");
+    const ProgramResult r = box.run({"-v", "-l", "t.txt"});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+  }
+}
+
 }  // namespace

@@ -111,6 +111,15 @@ TEST_F(FlattenTest, ReservedCommentsAreRecognisedAtTheStartOnly) {
   expect({"y.bare"}, "", "flatten: bad reserved comment\n", 1);
 }
 
+// Plain lines pass whole, NUL bytes and all; a reserved comment is text,
+// which its first NUL ends: no title or indentation is read after it.
+TEST_F(FlattenTest, ANulByteEndsAReservedComment) {
+  const std::string nul(1, '\0');
+  cases_expect("n.c", "//#Sab" + nul + "cd:12\nplain" + nul + "x\n//#E\n",
+               {{{"-f"}, "{{{ ab\nplain" + nul + "x\n}}}\n"}});
+  cases_expect("e.c", "//#s\\65" + nul + "xyz:3\n//#E\n", {{{}, "... A\n"}});
+}
+
 TEST_F(FlattenTest, IndentationOfFoldsAndLines) {
   cases_expect("i.c",
                "//#Sa:8\nl8\n//#E\n//#Sb:9\nl9\n//#E\n//#Sc:17\nl17\n//#E\n"

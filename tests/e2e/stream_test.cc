@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/sandbox.h"
 
@@ -98,6 +101,58 @@ TEST_F(StreamTest, LinesFromAPipeAreWrittenBeforeTheNextIsAwaited) {
     std::string whole;
     for (const Step& step : steps) whole += step.out;
     EXPECT_EQ(seen, whole);
+  }
+}
+
+// Opens the FIFO at `path` for writing once a reader has it open; -1 when
+// none came within `seconds`.
+int fifo_writer_open(const std::string& path, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0 || errno != ENXIO) return descriptor;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// Opening a FIFO waits for its writer; what was written before the open is
+// seen while it waits: the earlier input, and for a nested FIFO the lines
+// before its virtual fold and its opening fold line.
+TEST_F(StreamTest, OutputBeforeAWaitingOpenIsWritten) {
+  box.write("a1.txt", "a1\n");
+  box.write("n.txt", "a\n#Vfifo:2\nb\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string before;  // seen while the open waits
+    std::string after;   // once the FIFO gave "f\n"
+  } const cases[] = {
+      {{"a1.txt", "fifo"}, "a1\n", "f\n"},
+      {{"-v", "n.txt"}, "a\n  >>> fifo\n", "  f\n  <<< n.txt\nb\n"},
+  };
+  const std::string fifo = box.directory() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    Pipe output;
+    ProgramSetup setup;
+    setup.output_descriptor = output.ends[1];
+    setup.while_running = [&] {
+      output.end_close(1);
+      // The open waits: nothing can be read from the FIFO before a writer.
+      EXPECT_EQ(read_some(output.ends[0], c.before.size(), 20), c.before)
+          << "output was held back while the open of a FIFO waited";
+      const int writer = fifo_writer_open(fifo, 20);
+      ASSERT_GE(writer, 0) << "the FIFO was never opened";
+      write_all(writer, "f\n");
+      close(writer);
+      EXPECT_EQ(read_some(output.ends[0], SIZE_MAX, 20), c.after);
+    };
+    std::vector<std::string> arguments = {"-i", "flatten.ini"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult r = box.run(arguments, setup);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
   }
 }
 

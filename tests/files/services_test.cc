@@ -176,6 +176,23 @@ TEST_F(FileServices, ModeSet) {
   EXPECT_EQ(file_mode_set(missing_.c_str(), 0600), -1);
 }
 
+// Only an open that may wait for another program needs what was written
+// before it delivered: a FIFO's or a device's, not a file's or directory's,
+// nor one that fails at once.
+TEST_F(FileServices, OpenWaits) {
+  file_write(file_);
+  EXPECT_FALSE(file_open_waits(file_.c_str()));
+  EXPECT_FALSE(file_open_waits(scratch_.path().c_str()));
+  EXPECT_FALSE(file_open_waits(missing_.c_str()));
+#if !defined(_WIN32)
+  // Windows has no FIFO, and its stat knows no device name such as NUL.
+  EXPECT_TRUE(file_open_waits("/dev/null"));
+  const std::string fifo = scratch_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(file_open_waits(fifo.c_str()));
+#endif
+}
+
 TEST(FilenameCompare, CaseRules) {
   struct Case {
     const char* first;
