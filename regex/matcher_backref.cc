@@ -102,6 +102,10 @@ struct Run {
     if (best >= 0 && (shortest ? p > best : p <= best)) return;
     best = p;
     if (with_captures) captures_take();
+    // No later end can be recorded, and a path must end strictly later to
+    // replace this one: the answer is settled, whatever is left to walk.
+    // A budget that runs out afterwards must not undo it.
+    if (!shortest && p == limit) done = true;
   }
 
   void accept_backward(int p) {
@@ -406,6 +410,7 @@ int program_search_last_backref(const RegexProgram& program, const BackrefPlan& 
     best_start = s;
     best = static_cast<int>(end);
     if (captures) captures_copy(own, &kept);
+    if (margin == 1 && best == limit) break;  // no later start can end further on
   }
   if (best < 0) return 0;
   *match_start = best_start;

@@ -203,4 +203,52 @@ TEST(BoundedMatchTest, CompletesWhatItCanAnswer) {
   }
 }
 
+// A path that reaches an accepting state at the limit settles the answer
+// without REGEX_SHORTEST: no later end exists, and an equal one never
+// replaces it. The rest of the walk, however hostile, must not turn that
+// match into a give-up. Each pattern matches the whole name by a first
+// branch without a back-reference, then offers a hostile one; short names
+// are checked against the exhaustive reference, long ones against the
+// whole name, which is where the reference would end too.
+TEST(BoundedMatchTest, AMatchFoundAtTheLimitIsKept) {
+  struct Case {
+    const char* pattern;
+    char last;
+  };
+  const Case cases[] = {
+      {"(a*)*b|(a*)*\\2c", 'b'},
+      {"(a*)*\\1b|(a*)*\\1c", 'b'},
+      {"(a)\\1*b|(.*)(.*)(.*)\\1\\2\\3x", 'b'},
+      {"((a*)*)*(b|\\2)", 'b'},
+  };
+  for (const Case& c : cases) {
+    const RegexPtr regex = compiled(c.pattern);
+    ASSERT_NE(regex, nullptr);
+    for (const int n : {6, 60, 300}) {
+      const std::string name = std::string(static_cast<std::size_t>(n) - 1, 'a') + c.last;
+      SCOPED_TRACE(std::string(c.pattern) + " on " + std::to_string(n) + " characters");
+      const char* text = name.c_str();
+      if (n <= 6) {
+        for (const int flags : {0, REGEX_STOP_AT_ACCEPT})
+          EXPECT_EQ(regex_match(regex.get(), flags, text, 0, nullptr),
+                    regex_match_reference(regex.get(), flags, text, 0, nullptr));
+      }
+      for (const int flags : {0, REGEX_STOP_AT_ACCEPT}) {
+        int status = -1;
+        EXPECT_EQ(regex_match_bounded(regex.get(), flags, text, 0, nullptr, &status), n)
+            << "a whole-name match was dropped under flags " << flags;
+        EXPECT_EQ(status, REGEX_COMPLETE) << "gave up after the answer was settled";
+        int start = -1, length = -1;
+        status = -1;
+        EXPECT_EQ(regex_search_last_bounded(regex.get(), flags, text, n, &start, &length, nullptr,
+                                            &status),
+                  1);
+        EXPECT_EQ(status, REGEX_COMPLETE) << "the search for the last match gave up";
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(length, n);
+      }
+    }
+  }
+}
+
 }  // namespace
