@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -224,9 +225,8 @@ void Run::edge_try(int p, int e) {
     if (taken >= 0) walk(p + taken, edge.target);
     return;
   }
+  assert(edge.kind != RE_EPSILON);  // the matching program has none
   switch (edge.kind) {
-    case RE_EPSILON:
-      return;
     case RE_GROUP_OPEN:
       group_open(p, e);
       return;
@@ -261,7 +261,7 @@ void Run::group_open(int p, int e) {
 void Run::group_close(int p, int e) {
   const int inner = current;
   const int outer = frames[inner].parent;
-  if (outer < 0) return;  // cannot happen: groups are built properly nested
+  assert(outer >= 0);  // groups are built properly nested
   current = outer;
   Frame& f = frames[outer];
   if (f.count < REGEX_MAX_CAPTURES) {

@@ -6,6 +6,7 @@
 // them with and the product does not link.
 #include "regex/regex.h"
 
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -208,13 +209,9 @@ int search_with(const Regex* regex, int flags, const char* text, int offset, int
   if (found == kFastTooLong)
     return search_walk(regex, flags, text, offset, match_start, match_length, captures, budget);
   if (!found) return 0;
-  // Starts are tried only while the minimum length still fits in the text.
-  // A match is never shorter than that, so this only looks past a match
-  // that is.
-  const auto from_start = static_cast<std::size_t>(start);
-  if (static_cast<std::uint32_t>(end - start) < regex->min_length &&
-      std::memchr(text + from_start, 0, regex->min_length) != nullptr)
-    return 0;
+  // Starts are tried only while the minimum length still fits in the text;
+  // a match is never shorter than that, so the one found is one of them.
+  assert(static_cast<std::uint32_t>(end - start) >= regex->min_length);
   *match_start = start;
   *match_length = end - start;
   return 1;
