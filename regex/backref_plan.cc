@@ -169,9 +169,10 @@ void reverse_lists_make(const RegexProgram& p, BackrefPlan& plan) {
 BackrefPlan backref_plan_make(const RegexProgram& p, int start) {
   BackrefPlan plan;
   plan.root = p.state_count;
+  // Without back-reference edges nothing reads the tables: a pattern keeps none.
+  if (!program_has_backref(p)) return plan;
   plan.edge_live.assign(p.edge_count, true);
   plan.reads.assign(p.state_count + 1, 0);
-  if (!program_has_backref(p)) return plan;
   reads_find(p, levels_find(p, start), plan);
   plan.caps.assign(plan.reads.size(), 0);
   for (std::size_t level = 0; level < plan.reads.size(); ++level)

@@ -46,7 +46,8 @@ TEST(LazyDfaTest, AnchoredRunsAgreeAcrossCacheResets) {
       EXPECT_EQ(regex_match(regex.get(), flags, t, offset, nullptr),
                 regex_match_reference(regex.get(), flags, t, offset, nullptr));
     }
-  EXPECT_GT(regex->scratch.dfa.resets(), 0)
+  ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
+  EXPECT_GT(regex->scratch->automata->dfa.resets(), 0)
       << "the anchored cache never filled: nothing was tested";
 }
 
@@ -66,7 +67,8 @@ TEST(LazyDfaTest, SearchesAgreeAcrossCacheResets) {
       EXPECT_EQ(start, reference_start);
       EXPECT_EQ(length, reference_length);
     }
-  EXPECT_GT(regex->scratch.searching.resets(), 0)
+  ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
+  EXPECT_GT(regex->scratch->automata->searching.resets(), 0)
       << "the searching cache never filled: nothing was tested";
 }
 
