@@ -51,6 +51,7 @@ struct Run {
   bool with_captures;
   KeySet* memo;
   MatchBudget& budget;
+  int origin = 0;  // the position the run starts from
   int best = -1;
   int wanted = -1;  // kBackward: the end whose last path is sought
   bool done = false;
@@ -104,9 +105,11 @@ struct Run {
     best = p;
     if (with_captures) captures_take();
     // No later end can be recorded, and a path must end strictly later to
-    // replace this one: the answer is settled, whatever is left to walk.
-    // A budget that runs out afterwards must not undo it.
-    if (!shortest && p == limit) done = true;
+    // replace this one (with REGEX_SHORTEST: no earlier end exists, and
+    // without captures an equal one changes nothing): the answer is
+    // settled, whatever is left to walk. A budget that runs out afterwards
+    // must not undo it.
+    if (shortest ? p == origin && !with_captures : p == limit) done = true;
   }
 
   void accept_backward(int p) {
@@ -274,6 +277,7 @@ void Run::group_close(int p, int e) {
 }
 
 void Run::execute(int start, int start_state) {
+  origin = start;
   walk(start, start_state);
   while (!stack.empty() && !done) {
     Work& w = stack.back();

@@ -251,4 +251,39 @@ TEST(BoundedMatchTest, AMatchFoundAtTheLimitIsKept) {
   }
 }
 
+// Empty groups repeated in a counted repetition and read back: every order
+// of their zero-width edges at one position is a path of its own, more than
+// any budget allows at fifteen copies. An end at the limit (or, with
+// REGEX_SHORTEST and no captures, at the start) settles the walk before it
+// meets them. Small counts are compared with the exhaustive reference.
+TEST(MatcherBackrefTest, RepeatedEmptyGroupsSettleAtTheFirstEnd) {
+  for (const char* pattern : {"(()*{3}\\2)*", "(()*{15}\\2)*"}) {
+    const RegexPtr regex = compiled(pattern);
+    ASSERT_NE(regex, nullptr);
+    for (int flags = 0; flags < 4; ++flags) {
+      SCOPED_TRACE(std::string(pattern) + " flags " + std::to_string(flags));
+      KeySet memo;
+      MatchBudget budget(20000);
+      EXPECT_EQ(program_run_backref(*regex->program, regex->plan, flags, "", 0, 0, regex->start,
+                                    nullptr, &memo, budget),
+                0);
+      EXPECT_FALSE(budget.spent()) << "the walk went on after an end that settles it";
+      int status = -1;
+      int start = -1, length = -1;
+      EXPECT_EQ(regex_search_bounded(regex.get(), flags, "", 0, &start, &length, nullptr, &status),
+                1);
+      EXPECT_EQ(status, REGEX_COMPLETE);
+      status = -1;
+      EXPECT_EQ(
+          regex_search_last_bounded(regex.get(), flags, "", 0, &start, &length, nullptr, &status),
+          1);
+      EXPECT_EQ(status, REGEX_COMPLETE);
+      if (std::string(pattern).find("{3}") != std::string::npos) {
+        EXPECT_EQ(interface_difference(regex.get(), flags, "", 0), "");
+        EXPECT_EQ(backref_run_difference(regex.get(), flags, "", 0, 0), "");
+      }
+    }
+  }
+}
+
 }  // namespace
