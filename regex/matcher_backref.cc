@@ -6,9 +6,12 @@
 // captures, so a second walk goes through every list backwards, taking a
 // state's own accept after its edges, and stops at the first path that
 // ends there: the walk order turned round, where again no configuration
-// needs a second visit. Both walks are then polynomial for a fixed number
-// of pairs read by back-references, except where zero-width edges at one
-// position combine in many ways; the budget bounds those.
+// needs a second visit. Both walks are then polynomial in the text for a
+// fixed number of pairs read by back-references. Zero-width edges at one
+// position can still combine in as many ways as the pattern has orders of
+// them (the marks of the edges taken there are part of a configuration,
+// since they decide which groups may close again): a walk stops as soon as
+// an end settles its answer, and the budget bounds the rest.
 #include "regex/matcher_backref.h"
 
 #include <algorithm>
