@@ -4,9 +4,15 @@
 // (the counter gave_up says which), and the unbounded one where it ends in
 // reasonable time. The exhaustive walk is timed on «(a*)*\1b» at small
 // sizes (n: in the name) to show the growth the memoised walk avoids.
+// Empty groups in a counted repetition, read back («(()*{k}\2)*»), are
+// matched, searched and searched for the last match on the empty text
+// with the unbounded operations: each order of their zero-width edges is
+// a path of its own, and an end that settles the answer ends the walk. The
+// same with an «x» that never matches shows what is left when none does.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "regex/reference/exhaustive.h"
 #include "regex/regex.h"
@@ -92,7 +98,56 @@ void memoised(benchmark::State& state) {
   regex_free(regex);
 }
 
+enum class Operation { kMatch, kSearch, kSearchLast };
+
+void repeated(benchmark::State& state, const std::string& pattern, Operation operation) {
+  Regex* regex = compiled(state, pattern.c_str());
+  if (regex == nullptr) return;
+  int result = 0;
+  for (auto _ : state) {
+    int start = 0;
+    int length = 0;
+    switch (operation) {
+      case Operation::kMatch:
+        result = regex_match(regex, 0, "", 0, nullptr) + 1;
+        break;
+      case Operation::kSearch:
+        result = regex_search(regex, 0, "", 0, &start, &length, nullptr);
+        break;
+      case Operation::kSearchLast:
+        result = regex_search_last(regex, 0, "", 0, &start, &length, nullptr);
+        break;
+    }
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["matched"] = result;
+  regex_free(regex);
+}
+
+void repeated_register() {
+  const std::pair<const char*, Operation> operations[] = {
+      {"match", Operation::kMatch},
+      {"search", Operation::kSearch},
+      {"search_last", Operation::kSearchLast},
+  };
+  for (const int copies : {10, 15})
+    for (const auto& [name, operation] : operations) {
+      const std::string pattern = "(()*{" + std::to_string(copies) + "}\\2)*";
+      benchmark::RegisterBenchmark(
+          ("backref/repeated/" + std::string(name) + "/" + pattern).c_str(), repeated, pattern,
+          operation)
+          ->Unit(benchmark::kMillisecond);
+    }
+  for (const int copies : {6, 8, 10}) {
+    const std::string pattern = "(()*{" + std::to_string(copies) + "}\\2)*x";
+    benchmark::RegisterBenchmark(("backref/repeated/match/" + pattern).c_str(), repeated, pattern,
+                                 Operation::kMatch)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
 const bool registered = [] {
+  repeated_register();
   for (const Hostile& h : kHostile) {
     const std::string label = std::string(h.pattern) + " on a^499" + h.last;
     benchmark::RegisterBenchmark(("backref/bounded/" + label).c_str(), bounded, h)

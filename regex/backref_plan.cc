@@ -1,11 +1,11 @@
 // Group levels come from one walk of the program from its start: an open
 // edge enters the level of its target, a close edge returns to the level
 // that opened it. Construction nests groups properly, so every state has
-// one level; should a program ever break that, every back-reference is
-// taken as live and as reading every pair, which is slower but still exact.
+// one level and every close edge leaves a group.
 #include "regex/backref_plan.h"
 
 #include <algorithm>
+#include <cassert>
 #include <deque>
 
 namespace {
@@ -16,7 +16,6 @@ constexpr int kMany = 1 << 20;  // more closes than any back-reference needs
 struct Levels {
   std::vector<int> of_state;  // kUnknown for states no path reaches
   std::vector<int> parent;    // per level
-  bool consistent = true;
 };
 
 Levels levels_find(const RegexProgram& p, int start) {
@@ -34,20 +33,16 @@ Levels levels_find(const RegexProgram& p, int start) {
       if (edge.kind == RE_GROUP_OPEN) {
         next = edge.target;
         if (levels.parent[next] == kUnknown) levels.parent[next] = level;
-        levels.consistent = levels.consistent && levels.parent[next] == level;
+        assert(levels.parent[next] == level);
       } else if (edge.kind == RE_GROUP_CLOSE) {
-        if (level == n) {
-          levels.consistent = false;
-          continue;
-        }
+        assert(level != n);
         next = levels.parent[level];
       }
       if (levels.of_state[edge.target] == kUnknown) {
         levels.of_state[edge.target] = next;
         queue.push_back(edge.target);
-      } else {
-        levels.consistent = levels.consistent && levels.of_state[edge.target] == next;
       }
+      assert(levels.of_state[edge.target] == next);
     }
   }
   return levels;
@@ -130,15 +125,6 @@ void reads_find(const RegexProgram& p, const Levels& levels, BackrefPlan& plan) 
   }
 }
 
-void reads_assume_all(const RegexProgram& p, BackrefPlan& plan) {
-  std::uint16_t all = 0;
-  for (int e = 0; e < p.edge_count; ++e)
-    if (p.edges[e].kind == RE_BACKREF)
-      all |= static_cast<std::uint16_t>(1u << p.edges[e].operand.group);
-  plan.live = all != 0;
-  std::fill(plan.reads.begin(), plan.reads.end(), all);
-}
-
 void zero_reach_find(const RegexProgram& p, BackrefPlan& plan) {
   const int n = p.state_count;
   plan.zero_start.assign(1, 0);
@@ -183,14 +169,11 @@ void reverse_lists_make(const RegexProgram& p, BackrefPlan& plan) {
 BackrefPlan backref_plan_make(const RegexProgram& p, int start) {
   BackrefPlan plan;
   plan.root = p.state_count;
+  // Without back-reference edges nothing reads the tables: a pattern keeps none.
+  if (!program_has_backref(p)) return plan;
   plan.edge_live.assign(p.edge_count, true);
   plan.reads.assign(p.state_count + 1, 0);
-  if (!program_has_backref(p)) return plan;
-  const Levels levels = levels_find(p, start);
-  if (levels.consistent)
-    reads_find(p, levels, plan);
-  else
-    reads_assume_all(p, plan);
+  reads_find(p, levels_find(p, start), plan);
   plan.caps.assign(plan.reads.size(), 0);
   for (std::size_t level = 0; level < plan.reads.size(); ++level)
     for (int g = 0; g < REGEX_MAX_CAPTURES; ++g)

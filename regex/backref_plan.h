@@ -13,15 +13,16 @@
 // Levels are numbered by the first state inside the group (the target of
 // its open edges); the root level is the program's state count.
 struct BackrefPlan {
-  bool live = false;                 // some back-reference edge can match
-  int root = 0;                      // number of the root level
-  std::vector<bool> edge_live;       // per edge; true for every edge but dead back-references
-  std::vector<std::uint16_t> reads;  // per level: bit g when a live «\g+1» there reads pair g
-  std::vector<std::uint8_t> caps;    // per level: 1 + the highest pair read, 0 for none
-  std::vector<int> zero_start;       // per state, into zero_edge; one more at the end
-  std::vector<int> zero_edge;        // guarded edges reachable without consuming, ascending
-  std::vector<int> reverse_head;     // per state: the list's last edge
-  std::vector<int> reverse_next;     // per edge: the one before it in its list
+  bool live = false;            // some back-reference edge can match
+  int root = 0;                 // number of the root level
+  std::vector<bool> edge_live;  // per edge, false for dead back-references; empty without any
+  std::vector<std::uint16_t>
+      reads;  // per level: bit g when a live «\g+1» there reads pair g; as above
+  std::vector<std::uint8_t> caps;  // per level: 1 + the highest pair read, 0 for none
+  std::vector<int> zero_start;     // per state, into zero_edge; one more at the end
+  std::vector<int> zero_edge;      // guarded edges reachable without consuming, ascending
+  std::vector<int> reverse_head;   // per state: the list's last edge
+  std::vector<int> reverse_next;   // per edge: the one before it in its list
 };
 
 // A back-reference is dead when, on every path to it, fewer groups of its

@@ -4,6 +4,7 @@
 #define FLATTEN_REGEX_COMPILED_H
 
 #include <cstdint>
+#include <memory>
 
 #include "regex/backref_plan.h"
 #include "regex/matcher_fast.h"
@@ -17,8 +18,9 @@ struct Regex {
   int start = 0;
   BackrefPlan plan;    // for the back-reference matcher
   ProgramShape shape;  // for the fast matcher
-  // A Regex serves one match at a time; this is that match's working space.
-  mutable MatchScratch scratch;
+  // A Regex serves one match at a time; this is that match's working space,
+  // made at the first match that needs it and sized to the program.
+  mutable std::unique_ptr<MatchScratch> scratch;
 };
 
 // The stages of a compilation. The interface and the reference differ in

@@ -15,6 +15,7 @@
 
 #include "regex/bit_words.h"
 #include "regex/edges_into.h"
+#include "regex/small_stack.h"
 
 namespace {
 
@@ -154,27 +155,43 @@ class Eliminator {
   }
 
   // The reference walk of state_closure_copy, minus the re-entries that
-  // cannot store. Depth is bounded by the state count.
-  int walk(int source, int s) {
-    const bool first_entry = !entered_[s];
-    entered_[s] = 1;
-    path_set(s, true);
-    int ok = 1;
-    for (int e = first_->edge_heads[s]; e != -1 && ok; e = first_->edges[e].next) {
+  // cannot store. A path can be as long as the state table, so the states
+  // on it wait on a stack of their own, not the call stack.
+  int walk(int source, int root) {
+    enter(root);
+    while (!path_.empty()) {
+      Visit& visit = path_.back();
+      const int e = visit.edge;
+      if (e == -1) {
+        path_set(visit.state, false);
+        path_.pop();
+        continue;
+      }
+      visit.edge = first_->edges[e].next;
       const RegexEdge& edge = first_->edges[e];
+      int ok = 1;
       if (class_kind(edge.kind))
         ok = program_edge_append(second_, source, edge);  // never a duplicate: no list walk
-      else if (edge.kind != RE_EPSILON && first_entry)
+      else if (edge.kind != RE_EPSILON && visit.first_entry)
         ok = program_edge_add(second_, source, edge);
+      if (!ok) {
+        while (!path_.empty()) path_set(path_.pop().state, false);
+        return 0;
+      }
       // On a re-entry every other edge is a duplicate of one stored before.
       if (edge.kind != RE_EPSILON) continue;
       const int t = edge.target;
       if (on_path(t)) continue;
       if (entered_[t] && !rewalk_useful(t)) continue;
-      ok = walk(source, t);
+      enter(t);
     }
-    path_set(s, false);
-    return ok;
+    return 1;
+  }
+
+  void enter(int s) {
+    path_.push(Visit{s, first_->edge_heads[s], !entered_[s]});
+    entered_[s] = 1;
+    path_set(s, true);
   }
 
   RegexProgram* first_;
@@ -191,6 +208,13 @@ class Eliminator {
   std::vector<int> seen_;
   int generation_ = 0;
   std::vector<int> stack_;
+  // The walk's path: each state with the next edge of its list to try.
+  struct Visit {
+    int state;
+    int edge;
+    bool first_entry;
+  };
+  SmallStack<Visit> path_;
 };
 
 }  // namespace

@@ -6,9 +6,7 @@
 #include <limits>
 #include <new>
 
-namespace {
-
-std::uint32_t hash_of(std::span<const std::uint32_t> key) {
+std::uint32_t KeySet::hash(std::span<const std::uint32_t> key) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
   for (const std::uint32_t w : key) {
     h ^= w;
@@ -17,8 +15,6 @@ std::uint32_t hash_of(std::span<const std::uint32_t> key) {
   }
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
-
-}  // namespace
 
 bool KeySet::equal(std::uint32_t at, std::span<const std::uint32_t> key) const {
   const std::uint32_t* stored = words_.data() + (at - 1);
@@ -40,7 +36,7 @@ void KeySet::grow() {
 
 bool KeySet::insert(std::span<const std::uint32_t> key) {
   if ((count_ + 1) * 2 > slots_.size()) grow();
-  const std::uint32_t hash = hash_of(key);
+  const std::uint32_t hash = KeySet::hash(key);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   for (; slots_[i].at != 0; i = (i + 1) & mask)

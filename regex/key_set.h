@@ -14,6 +14,8 @@ class KeySet {
   // True when the key was new; it is then in the set.
   bool insert(std::span<const std::uint32_t> key);
   void clear();
+  // The hash that places a key; public so that tests can make keys collide.
+  static std::uint32_t hash(std::span<const std::uint32_t> key);
 
  private:
   struct Slot {

@@ -161,6 +161,7 @@ int LazyDfa::next(int d, int byte_class) {
   if (static_cast<int>(carried_.size()) >= kMostStates) {
     // Full: start over with only the set at hand.
     reset();
+    ++resets_;
     return state_of(to);
   }
   const int target = state_of(to);

@@ -48,6 +48,8 @@ class LazyDfa {
   // match ends before the text's end.
   int first_end(const BitAutomaton& a, const Prefilter& filter, const unsigned char* text, int from,
                 bool stop, int* quiet);
+  // How often the cache of sets filled and started over.
+  int resets() const { return resets_; }
 
  private:
   void mode_set(const BitAutomaton& a, bool stop, bool inject);
@@ -64,6 +66,7 @@ class LazyDfa {
   std::vector<unsigned char> accepts_;  // per state
   std::vector<int> next_;               // [state * classes + class], kDfaNone until stepped
   std::vector<int> table_;              // open hash from carried set to state
+  int resets_ = 0;
 };
 
 #endif  // FLATTEN_REGEX_LAZY_DFA_H

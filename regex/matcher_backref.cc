@@ -6,13 +6,17 @@
 // captures, so a second walk goes through every list backwards, taking a
 // state's own accept after its edges, and stops at the first path that
 // ends there: the walk order turned round, where again no configuration
-// needs a second visit. Both walks are then polynomial for a fixed number
-// of pairs read by back-references, except where zero-width edges at one
-// position combine in many ways; the budget bounds those.
+// needs a second visit. Both walks are then polynomial in the text for a
+// fixed number of pairs read by back-references. Zero-width edges at one
+// position can still combine in as many ways as the pattern has orders of
+// them (the marks of the edges taken there are part of a configuration,
+// since they decide which groups may close again): a walk stops as soon as
+// an end settles its answer, and the budget bounds the rest.
 #include "regex/matcher_backref.h"
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -50,6 +54,7 @@ struct Run {
   bool with_captures;
   KeySet* memo;
   MatchBudget& budget;
+  int origin = 0;  // the position the run starts from
   int best = -1;
   int wanted = -1;  // kBackward: the end whose last path is sought
   bool done = false;
@@ -102,6 +107,12 @@ struct Run {
     if (best >= 0 && (shortest ? p > best : p <= best)) return;
     best = p;
     if (with_captures) captures_take();
+    // No later end can be recorded, and a path must end strictly later to
+    // replace this one (with REGEX_SHORTEST: no earlier end exists, and
+    // without captures an equal one changes nothing): the answer is
+    // settled, whatever is left to walk. A budget that runs out afterwards
+    // must not undo it.
+    if (shortest ? p == origin && !with_captures : p == limit) done = true;
   }
 
   void accept_backward(int p) {
@@ -220,9 +231,8 @@ void Run::edge_try(int p, int e) {
     if (taken >= 0) walk(p + taken, edge.target);
     return;
   }
+  assert(edge.kind != RE_EPSILON);  // the matching program has none
   switch (edge.kind) {
-    case RE_EPSILON:
-      return;
     case RE_GROUP_OPEN:
       group_open(p, e);
       return;
@@ -257,7 +267,7 @@ void Run::group_open(int p, int e) {
 void Run::group_close(int p, int e) {
   const int inner = current;
   const int outer = frames[inner].parent;
-  if (outer < 0) return;  // cannot happen: groups are built properly nested
+  assert(outer >= 0);  // groups are built properly nested
   current = outer;
   Frame& f = frames[outer];
   if (f.count < REGEX_MAX_CAPTURES) {
@@ -270,6 +280,7 @@ void Run::group_close(int p, int e) {
 }
 
 void Run::execute(int start, int start_state) {
+  origin = start;
   walk(start, start_state);
   while (!stack.empty() && !done) {
     Work& w = stack.back();
@@ -406,6 +417,7 @@ int program_search_last_backref(const RegexProgram& program, const BackrefPlan& 
     best_start = s;
     best = static_cast<int>(end);
     if (captures) captures_copy(own, &kept);
+    if (margin == 1 && best == limit) break;  // no later start can end further on
   }
   if (best < 0) return 0;
   *match_start = best_start;

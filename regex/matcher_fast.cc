@@ -262,6 +262,7 @@ class Replay {
         set_(setting),
         end_(end),
         live_(m.live, start, end - start + 1, shape.states) {
+    m_.replay_prepare(shape.program);
     std::fill(m_.marks.begin(), m_.marks.end(), kNone);
     for (int p = end; p >= start; --p) live_row(p);
   }
@@ -410,7 +411,7 @@ constexpr long kAutomatonAfter = 4096;
 // The preferred end of the run from `start`, kNone or kTooLong.
 int end_find(const Shape& shape, MatchScratch& m, const Setting& setting, int start,
              int start_state) {
-  if (!m.automaton_made && m.anchored_read < kAutomatonAfter) {
+  if (!m.automata && m.anchored_read < kAutomatonAfter) {
     Pass pass(shape, m, setting);
     const int end = pass.end_find(start, start_state);
     m.anchored_read += pass.read();
@@ -419,8 +420,8 @@ int end_find(const Shape& shape, MatchScratch& m, const Setting& setting, int st
   const BitAutomaton& automaton = m.automaton_for(shape.program, start_state);
   if (!automaton.usable) return Pass(shape, m, setting).end_find(start, start_state);
   if (start > setting.limit) return kNone;
-  const int end = m.dfa.anchored_end(automaton, setting.text, start, setting.limit,
-                                     setting.shortest, setting.stop);
+  const int end = m.automata->dfa.anchored_end(automaton, setting.text, start, setting.limit,
+                                               setting.shortest, setting.stop);
   return end == kDfaTooLong ? kTooLong : end;
 }
 
@@ -439,7 +440,9 @@ int run(const Shape& shape, MatchScratch& m, const Setting& setting, int start, 
 class Ends {
  public:
   Ends(const Shape& shape, MatchScratch& m, const Setting& setting)
-      : shape_(shape), m_(m), set_(setting) {}
+      : shape_(shape), m_(m), set_(setting) {
+    m_.ends_prepare(shape.program, shape.window);
+  }
 
   // Fills the row of p; the rows one step ahead must be filled.
   const int* row_fill(int p) {
@@ -507,19 +510,29 @@ void MatchScratch::prepare(const RegexProgram& program, const ProgramShape& shap
   claimed.resize(states);
   claimed_start.assign(states, kNone);
   stack.reserve(states);
+}
+
+void MatchScratch::replay_prepare(const RegexProgram& program) {
+  if (!marks.empty() || program.edge_count == 0) return;
   marks.resize(static_cast<std::size_t>(program.edge_count));
-  visit.assign(states, 0);
+  visit.assign(static_cast<std::size_t>(program.state_count), 0);
   generation = 0;
-  values.resize(window * states);
+}
+
+void MatchScratch::ends_prepare(const RegexProgram& program, int window) {
+  if (!values.empty()) return;
+  const std::size_t states = static_cast<std::size_t>(program.state_count);
+  values.resize(static_cast<std::size_t>(window) * states);
   seeds.reserve(states);
 }
 
 const BitAutomaton& MatchScratch::automaton_for(const RegexProgram& program, int start_state) {
-  if (!automaton_made) {
-    automaton = bit_automaton_make(program, start_state);
-    automaton_made = true;
+  if (!automata) {
+    auto made = std::make_unique<Automata>();
+    made->automaton = bit_automaton_make(program, start_state);
+    automata = std::move(made);
   }
-  return automaton;
+  return automata->automaton;
 }
 
 ProgramShape program_shape_make(const RegexProgram& p, int start_state) {
@@ -574,8 +587,8 @@ int program_search_fast(const RegexProgram& program, const ProgramShape& program
   const BitAutomaton& automaton = scratch.automaton_for(program, start_state);
   if (automaton.usable) {
     // No run from before the quiet place reaches an end: start there.
-    const int end = scratch.searching.first_end(automaton, program_shape.prefilter, setting.text,
-                                                first, setting.stop, &from);
+    const int end = scratch.automata->searching.first_end(automaton, program_shape.prefilter,
+                                                          setting.text, first, setting.stop, &from);
     if (end == kDfaTooLong) return static_cast<int>(kFastTooLong);
     if (end == kDfaNone) return 0;
   }

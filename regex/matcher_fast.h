@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,13 @@ ProgramShape program_shape_make(const RegexProgram& program, int start_state);
 
 // Working space of the matcher, kept with a compiled pattern so that a
 // match allocates nothing once it has run; everything in it is back to its
-// resting state between matches. Sized by prepare, except the rows of the
-// capture replay, which grow to the longest match met.
+// resting state between matches. Sized to the program: the passes by
+// prepare, the capture replay and the search for the last match when they
+// first run (the replay's rows grow to the longest match met).
 struct MatchScratch {
   void prepare(const RegexProgram& program, const ProgramShape& shape);
+  void replay_prepare(const RegexProgram& program);
+  void ends_prepare(const RegexProgram& program, int window);
 
   // The window of pending positions: per slot, the states that a step
   // reaches there, each with the earliest start that reaches it.
@@ -55,15 +59,18 @@ struct MatchScratch {
   // Search for the last match.
   std::vector<int> values;
   std::vector<std::pair<int, int>> seeds;
-  // The bit-set form, made on demand: for searches at once, for anchored
-  // runs once they have read enough text to repay it (a file name matched
-  // once by a pattern compiled for it never does).
+  // The bit-set form and its automata, made on demand: for searches at
+  // once, for anchored runs once they have read enough text to repay it (a
+  // file name matched once by a pattern compiled for it never does), so
+  // that a pattern that never needs them does not carry them.
+  struct Automata {
+    BitAutomaton automaton;
+    LazyDfa dfa;        // anchored runs
+    LazyDfa searching;  // runs from every start
+  };
   const BitAutomaton& automaton_for(const RegexProgram& program, int start_state);
-  bool automaton_made = false;
-  BitAutomaton automaton;
-  long anchored_read = 0;  // positions anchored runs have read without it
-  LazyDfa dfa;             // anchored runs
-  LazyDfa searching;       // runs from every start
+  std::unique_ptr<Automata> automata;
+  long anchored_read = 0;  // positions anchored runs have read without them
 };
 
 // Result of the fast operations when positions would overflow an int.

@@ -6,6 +6,7 @@
 // them with and the product does not link.
 #include "regex/regex.h"
 
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -63,10 +64,7 @@ Regex* compile(const char* pattern, int flags, int* error, const CompileStages& 
   regex->start = start;
   regex->plan = backref_plan_make(*regex->program, start);
   // Live back-references need the back-reference matcher; the rest the fast one.
-  if (!regex->plan.live) {
-    regex->shape = program_shape_make(*regex->program, start);
-    regex->scratch.prepare(*regex->program, regex->shape);
-  }
+  if (!regex->plan.live) regex->shape = program_shape_make(*regex->program, start);
   return regex.release();
 }
 
@@ -177,14 +175,27 @@ int search_last_walk(const Regex* regex, int flags, const char* text, int last, 
   return 1;
 }
 
+// The fast matcher's working space, made at the first match: a pattern
+// compiled and never matched costs no more than its program. Throws
+// std::bad_alloc, as the fast paths do.
+MatchScratch& scratch_of(const Regex* regex) {
+  if (!regex->scratch) {
+    auto made = std::make_unique<MatchScratch>();
+    made->prepare(*regex->program, regex->shape);
+    regex->scratch = std::move(made);
+  }
+  return *regex->scratch;
+}
+
 // The fast paths need no length: they stop at the text's NUL, and read no
 // further than the match needs. They write no result before they have one.
 int match_with(const Regex* regex, int flags, const char* text, int offset, RegexCaptures* captures,
                MatchBudget& budget) {
   if (regex && !regex->plan.live && text && offset_inside(text, offset)) {
     try {
-      const std::ptrdiff_t end = program_match_fast(*regex->program, regex->shape, regex->scratch,
-                                                    flags, text, offset, regex->start, captures);
+      const std::ptrdiff_t end =
+          program_match_fast(*regex->program, regex->shape, scratch_of(regex), flags, text, offset,
+                             regex->start, captures);
       if (end != kFastTooLong) return end < 0 ? -1 : static_cast<int>(end - offset);
     } catch (const std::bad_alloc&) {
     }
@@ -200,21 +211,17 @@ int search_with(const Regex* regex, int flags, const char* text, int offset, int
   int end = 0;
   int found = 0;
   try {
-    found = program_search_fast(*regex->program, regex->shape, regex->scratch, flags, text, offset,
-                                regex->start, &start, &end, captures);
+    found = program_search_fast(*regex->program, regex->shape, scratch_of(regex), flags, text,
+                                offset, regex->start, &start, &end, captures);
   } catch (const std::bad_alloc&) {
     found = static_cast<int>(kFastTooLong);
   }
   if (found == kFastTooLong)
     return search_walk(regex, flags, text, offset, match_start, match_length, captures, budget);
   if (!found) return 0;
-  // Starts are tried only while the minimum length still fits in the text.
-  // A match is never shorter than that, so this only looks past a match
-  // that is.
-  const auto from_start = static_cast<std::size_t>(start);
-  if (static_cast<std::uint32_t>(end - start) < regex->min_length &&
-      std::memchr(text + from_start, 0, regex->min_length) != nullptr)
-    return 0;
+  // Starts are tried only while the minimum length still fits in the text;
+  // a match is never shorter than that, so the one found is one of them.
+  assert(static_cast<std::uint32_t>(end - start) >= regex->min_length);
   *match_start = start;
   *match_length = end - start;
   return 1;
@@ -230,8 +237,8 @@ int search_last_with(const Regex* regex, int flags, const char* text, int length
   int start = 0;
   int end = 0;
   try {
-    if (!program_search_last_fast(*regex->program, regex->shape, regex->scratch, flags, text, last,
-                                  length, regex->start, &start, &end, captures))
+    if (!program_search_last_fast(*regex->program, regex->shape, scratch_of(regex), flags, text,
+                                  last, length, regex->start, &start, &end, captures))
       return 0;
   } catch (const std::bad_alloc&) {
     return search_last_walk(regex, flags, text, last, length, match_start, match_length, captures,

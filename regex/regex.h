@@ -37,10 +37,12 @@ int regex_search_last(const Regex* regex, int flags, const char* text, int lengt
 // regex_search_last, but each gives up after REGEX_WORK_BOUND steps of the
 // matcher (a few hundredths of a second). *status then says REGEX_GAVE_UP
 // and the result is that of no match, with the outputs untouched; else it
-// says REGEX_COMPLETE and the result is the unbounded operation's. Patterns
-// with back-references are what makes them give up; others only do where the
-// slow walk stands in for the fast matcher (out of memory for its tables, or
-// a text too long for its positions).
+// says REGEX_COMPLETE and the result is the unbounded operation's. A match
+// that nothing left to walk could change (without REGEX_SHORTEST, one that
+// ends at the text's end or the given length) ends the walk at once, so it
+// is never given up. Patterns with back-references are what makes them give
+// up; others only do where the slow walk stands in for the fast matcher (out
+// of memory for its tables, or a text too long for its positions).
 constexpr int REGEX_COMPLETE = 0;
 constexpr int REGEX_GAVE_UP = 1;
 constexpr long long REGEX_WORK_BOUND = 400000;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "regex/reference/epsilon.h"
+#include "regex/regex.h"
 #include "tests/regex/program_text.h"
 
 namespace {
@@ -56,6 +60,7 @@ TEST(EpsilonFastTest, SameProgramAsTheExhaustiveWalks) {
       repeated("\\w?", 55),
       "(" + repeated("(|)", 10) + "\\w)",  // 1024 copies of one class edge
       "(" + repeated("(|)", 11) + "\\w)",  // 2048: too many
+      "a" + repeated("*", 498),            // an empty path through all 500 states
   };
   for (const std::string& pattern : patterns) {
     SCOPED_TRACE(pattern);
@@ -93,6 +98,42 @@ TEST(EpsilonFastTest, PathologicalPatternsFinish) {
 
   Eliminated classes = eliminate("(" + repeated("(|)", 60) + "\\w)", true);
   EXPECT_FALSE(classes.ok);  // 2^60 copies of the class edge
+}
+
+// Runs body on a thread whose stack holds `bytes`; false when no such
+// thread could be made.
+bool on_small_stack(std::size_t bytes, void* (*body)(void*)) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  const bool made = pthread_attr_setstacksize(&attr, bytes) == 0 &&
+                    pthread_create(&thread, &attr, body, nullptr) == 0;
+  pthread_attr_destroy(&attr);
+  return made && pthread_join(thread, nullptr) == 0;
+}
+
+void* stars_compile_and_match(void*) {
+  const std::string pattern = "a" + repeated("*", 498);
+  int error = -1;
+  Regex* regex = regex_compile(pattern.c_str(), 0, &error);
+  int status = -1;
+  const int end =
+      regex ? regex_match_bounded(regex, REGEX_STOP_AT_ACCEPT, "aaa", 0, nullptr, &status) : -9;
+  regex_free(regex);
+  std::exit(error == 0 && end == 0 && status == REGEX_COMPLETE ? 0 : 2);
+}
+
+// The walk over empty paths follows a run of stars through every state: its
+// depth must not be the call stack's. A crash here is the child's death.
+TEST(EpsilonFastTest, LongEmptyPathsNeedNoDeepStack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!on_small_stack(64 * 1024, stars_compile_and_match)) std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "compiling a run of 498 stars on a 64 KB stack crashed (exit 2: wrong result, 3: no "
+         "thread)";
 }
 
 }  // namespace

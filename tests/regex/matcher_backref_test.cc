@@ -203,4 +203,87 @@ TEST(BoundedMatchTest, CompletesWhatItCanAnswer) {
   }
 }
 
+// A path that reaches an accepting state at the limit settles the answer
+// without REGEX_SHORTEST: no later end exists, and an equal one never
+// replaces it. The rest of the walk, however hostile, must not turn that
+// match into a give-up. Each pattern matches the whole name by a first
+// branch without a back-reference, then offers a hostile one; short names
+// are checked against the exhaustive reference, long ones against the
+// whole name, which is where the reference would end too.
+TEST(BoundedMatchTest, AMatchFoundAtTheLimitIsKept) {
+  struct Case {
+    const char* pattern;
+    char last;
+  };
+  const Case cases[] = {
+      {"(a*)*b|(a*)*\\2c", 'b'},
+      {"(a*)*\\1b|(a*)*\\1c", 'b'},
+      {"(a)\\1*b|(.*)(.*)(.*)\\1\\2\\3x", 'b'},
+      {"((a*)*)*(b|\\2)", 'b'},
+  };
+  for (const Case& c : cases) {
+    const RegexPtr regex = compiled(c.pattern);
+    ASSERT_NE(regex, nullptr);
+    for (const int n : {6, 60, 300}) {
+      const std::string name = std::string(static_cast<std::size_t>(n) - 1, 'a') + c.last;
+      SCOPED_TRACE(std::string(c.pattern) + " on " + std::to_string(n) + " characters");
+      const char* text = name.c_str();
+      if (n <= 6) {
+        for (const int flags : {0, REGEX_STOP_AT_ACCEPT})
+          EXPECT_EQ(regex_match(regex.get(), flags, text, 0, nullptr),
+                    regex_match_reference(regex.get(), flags, text, 0, nullptr));
+      }
+      for (const int flags : {0, REGEX_STOP_AT_ACCEPT}) {
+        int status = -1;
+        EXPECT_EQ(regex_match_bounded(regex.get(), flags, text, 0, nullptr, &status), n)
+            << "a whole-name match was dropped under flags " << flags;
+        EXPECT_EQ(status, REGEX_COMPLETE) << "gave up after the answer was settled";
+        int start = -1, length = -1;
+        status = -1;
+        EXPECT_EQ(regex_search_last_bounded(regex.get(), flags, text, n, &start, &length, nullptr,
+                                            &status),
+                  1);
+        EXPECT_EQ(status, REGEX_COMPLETE) << "the search for the last match gave up";
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(length, n);
+      }
+    }
+  }
+}
+
+// Empty groups repeated in a counted repetition and read back: every order
+// of their zero-width edges at one position is a path of its own, more than
+// any budget allows at fifteen copies. An end at the limit (or, with
+// REGEX_SHORTEST and no captures, at the start) settles the walk before it
+// meets them. Small counts are compared with the exhaustive reference.
+TEST(MatcherBackrefTest, RepeatedEmptyGroupsSettleAtTheFirstEnd) {
+  for (const char* pattern : {"(()*{3}\\2)*", "(()*{15}\\2)*"}) {
+    const RegexPtr regex = compiled(pattern);
+    ASSERT_NE(regex, nullptr);
+    for (int flags = 0; flags < 4; ++flags) {
+      SCOPED_TRACE(std::string(pattern) + " flags " + std::to_string(flags));
+      KeySet memo;
+      MatchBudget budget(20000);
+      EXPECT_EQ(program_run_backref(*regex->program, regex->plan, flags, "", 0, 0, regex->start,
+                                    nullptr, &memo, budget),
+                0);
+      EXPECT_FALSE(budget.spent()) << "the walk went on after an end that settles it";
+      int status = -1;
+      int start = -1, length = -1;
+      EXPECT_EQ(regex_search_bounded(regex.get(), flags, "", 0, &start, &length, nullptr, &status),
+                1);
+      EXPECT_EQ(status, REGEX_COMPLETE);
+      status = -1;
+      EXPECT_EQ(
+          regex_search_last_bounded(regex.get(), flags, "", 0, &start, &length, nullptr, &status),
+          1);
+      EXPECT_EQ(status, REGEX_COMPLETE);
+      if (std::string(pattern).find("{3}") != std::string::npos) {
+        EXPECT_EQ(interface_difference(regex.get(), flags, "", 0), "");
+        EXPECT_EQ(backref_run_difference(regex.get(), flags, "", 0, 0), "");
+      }
+    }
+  }
+}
+
 }  // namespace

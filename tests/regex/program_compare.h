@@ -237,20 +237,23 @@ inline std::string bounded_difference(const Regex* regex, int flags, const char*
                                            outcome_text(other, 0, 0, b, other >= 0));
   if (!difference.empty()) return difference;
 
+  // The unbounded calls run only where the bounded ones completed: after a
+  // give-up they could take as long as the bound was there to prevent.
   int sa = -5, la = -5, sb = -5, lb = -5;
   a = poisoned();
   b = poisoned();
   status = -1;
   int found = regex_search_bounded(regex, flags, text, offset, &sa, &la, &a, &status);
-  int found_too = regex_search(regex, flags, text, offset, &sb, &lb, &b);
-  if (status != REGEX_COMPLETE && status != REGEX_GAVE_UP)
-    return "bounded search status " + std::to_string(status);
-  if (status == REGEX_COMPLETE)
+  if (status == REGEX_COMPLETE) {
+    const int found_too = regex_search(regex, flags, text, offset, &sb, &lb, &b);
     difference = outcomes_differ("bounded search", outcome_text(found, sa, la, a, found),
                                  outcome_text(found_too, sb, lb, b, found_too));
-  else if (found != 0 || sa != -5 || la != -5 ||
-           captures_text(a, false) != captures_text(poisoned(), false))
+  } else if (status != REGEX_GAVE_UP) {
+    difference = "bounded search status " + std::to_string(status);
+  } else if (found != 0 || sa != -5 || la != -5 ||
+             captures_text(a, false) != captures_text(poisoned(), false)) {
     difference = "bounded search gave up but wrote a result";
+  }
   if (!difference.empty()) return difference;
 
   sa = la = sb = lb = -5;
@@ -258,12 +261,12 @@ inline std::string bounded_difference(const Regex* regex, int flags, const char*
   b = poisoned();
   status = -1;
   found = regex_search_last_bounded(regex, flags, text, offset, &sa, &la, &a, &status);
-  found_too = regex_search_last(regex, flags, text, offset, &sb, &lb, &b);
-  if (status != REGEX_COMPLETE && status != REGEX_GAVE_UP)
-    return "bounded search last status " + std::to_string(status);
-  if (status == REGEX_COMPLETE)
+  if (status == REGEX_COMPLETE) {
+    const int found_too = regex_search_last(regex, flags, text, offset, &sb, &lb, &b);
     return outcomes_differ("bounded search last", outcome_text(found, sa, la, a, found),
                            outcome_text(found_too, sb, lb, b, found_too));
+  }
+  if (status != REGEX_GAVE_UP) return "bounded search last status " + std::to_string(status);
   if (found != 0 || sa != -5 || la != -5 ||
       captures_text(a, false) != captures_text(poisoned(), false))
     return "bounded search last gave up but wrote a result";
