@@ -61,7 +61,7 @@ TEST_F(FlattenIni, GuessesTypicalNames) {
       {"top", "top"},  // what standard input is guessed from
   };
   for (const auto& c : cases) {
-    EXPECT_STREQ(language_guess(table, options, c.name).name, c.language) << c.name;
+    EXPECT_STREQ(language_guess(table, options, c.name).name(), c.language) << c.name;
   }
 }
 
@@ -78,10 +78,10 @@ TEST_F(FlattenIni, OrdinaryCommentsAreNoReservedComments) {
       "/*@{*/",        "//@{",
   };
   for (const auto& language : table.entries) {
-    const std::string start = language->comment_start;
-    ASSERT_GE(start.size(), 3u) << language->name;
+    const std::string start = language.comment_start();
+    ASSERT_GE(start.size(), 3u) << language.name();
     for (const auto& line : ordinary) {
-      EXPECT_FALSE(line.starts_with(start)) << language->name << ": " << line;
+      EXPECT_FALSE(line.starts_with(start)) << language.name() << ": " << line;
     }
   }
 }
