@@ -13,9 +13,9 @@
 
 class GuessMemory {
  public:
-  // Names of at most 500 characters: this bounds the memory to a few
-  // hundred KB, whatever the number of names a run meets.
-  static constexpr std::size_t default_capacity = 1024;
+  // Names of at most 500 characters: this bounds the memory below 200 KB,
+  // whatever the number of names a run meets.
+  static constexpr std::size_t default_capacity = 256;
 
   GuessMemory() = default;
   explicit GuessMemory(std::size_t capacity) : capacity_(capacity) {}

@@ -219,6 +219,27 @@ TEST_F(RunTest, MissingDefaultLanguageOnlyWhenNeeded) {
                 "flatten: can't open file " + box.drive_prefix() + "none.txt\n", 1);
 }
 
+// A file that many virtual folds name is given its language once: a pattern
+// that gives up on its name is warned about once, where it first gave up.
+TEST_F(RunTest, AHostileNameIsWarnedAboutOnce) {
+  box.write("hostile.ini",
+            "language_create \"top\" \"#\" \"\" \"\"\n"
+            "language_create \"h\" \"@H@\" \"\" \"(.*)(.*)\\\\2\\\\1\"\n");
+  const std::string name = std::string(195, 'd') + "/" + std::string(195, 'e') + "/abc.tx";
+  box.write(name, "nested\n");
+  std::string folds;
+  for (int i = 0; i < 20; ++i) folds += "#V" + name + ":0\n";
+  box.write("main.txt", folds);
+  ProgramSetup setup;
+  setup.errors_to_output = true;
+  const ProgramResult r = box.run({"-i", "hostile.ini", "-v", "main.txt"}, setup);
+  const std::string expansion = "nested\n<<< main.txt\n";
+  std::string expected = ">>> " + name + "\n" + "flatten: pattern of language h too complex for " +
+                         box.drive_prefix() + name + "\n" + expansion;
+  for (int i = 1; i < 20; ++i) expected += ">>> " + name + "\n" + expansion;
+  result_expect(r, expected, "", 0);
+}
+
 std::string source_file_read(const std::string& name) {
   std::ifstream file(std::string(FLATTEN_SOURCE_DIR) + "/" + name, std::ios::binary);
   std::ostringstream content;
