@@ -224,8 +224,8 @@ TEST_F(RunTest, MissingDefaultLanguageOnlyWhenNeeded) {
 TEST_F(RunTest, AHostileNameIsWarnedAboutOnce) {
   box.write("hostile.ini",
             "language_create \"top\" \"#\" \"\" \"\"\n"
-            "language_create \"h\" \"@H@\" \"\" \"(.*)(.*)\\\\2\\\\1\"\n");
-  const std::string name = std::string(195, 'd') + "/" + std::string(195, 'e') + "/abc.tx";
+            "language_create \"h\" \"@H@\" \"\" \"[^a]*((a*)*\\\\2)*b\"\n");
+  const std::string name = "zz" + std::string(150, 'a');  // short enough for Windows
   box.write(name, "nested\n");
   std::string folds;
   for (int i = 0; i < 20; ++i) folds += "#V" + name + ":0\n";
