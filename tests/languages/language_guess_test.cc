@@ -186,7 +186,7 @@ TEST_F(Guess, ANameIsDecidedOnce) {
   ASSERT_EQ(error, 0);
   EXPECT_EQ(guessed("x.h"), "top");
   EXPECT_EQ(guessed("y.c"), "c");
-  EXPECT_EQ(guessed("z.h"), "c");      // a new name is matched
+  EXPECT_EQ(guessed("z.h"), "c");  // a new name is matched
   // A name that no pattern matched still takes the default of the options.
   add("other", "");
   options.default_language = "other";
