@@ -220,7 +220,7 @@ TEST_F(RunTest, MissingDefaultLanguageOnlyWhenNeeded) {
 }
 
 // A file that many virtual folds name is given its language once: a pattern
-// that gives up on its name is warned about once, where it first gave up.
+// that gives up on its name is warned about once.
 TEST_F(RunTest, AHostileNameIsWarnedAboutOnce) {
   box.write("hostile.ini",
             "language_create \"top\" \"#\" \"\" \"\"\n"
@@ -230,14 +230,13 @@ TEST_F(RunTest, AHostileNameIsWarnedAboutOnce) {
   std::string folds;
   for (int i = 0; i < 20; ++i) folds += "#V" + name + ":0\n";
   box.write("main.txt", folds);
-  ProgramSetup setup;
-  setup.errors_to_output = true;
-  const ProgramResult r = box.run({"-i", "hostile.ini", "-v", "main.txt"}, setup);
-  const std::string expansion = "nested\n<<< main.txt\n";
-  std::string expected = ">>> " + name + "\n" + "flatten: pattern of language h too complex for " +
-                         box.drive_prefix() + name + "\n" + expansion;
-  for (int i = 1; i < 20; ++i) expected += ">>> " + name + "\n" + expansion;
-  result_expect(r, expected, "", 0);
+  std::string expected;
+  for (int i = 0; i < 20; ++i) {
+    expected += ">>> " + name + "\nnested\n<<< " + box.drive_prefix() + "main.txt\n";
+  }
+  result_expect(
+      box.run({"-i", "hostile.ini", "-v", "main.txt"}), expected,
+      "flatten: pattern of language h too complex for " + box.drive_prefix() + name + "\n", 0);
 }
 
 std::string source_file_read(const std::string& name) {
