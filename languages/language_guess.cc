@@ -61,9 +61,9 @@ int language_match(const char* name, const Language& language) {
 
 namespace {
 
-// The entry for a normalised name, found by matching; warns of each pattern
-// that gives up on it.
-std::optional<std::size_t> name_match(LanguageTable& table, const std::string& name) {
+// The entry for a normalised name, found by matching, or no_match; warns of
+// each pattern that gives up on it.
+std::size_t name_match(LanguageTable& table, const std::string& name) {
   for (std::size_t index = 0; index < table.entries.size(); ++index) {
     bool gave_up = false;
     if (pattern_match(name.c_str(), table_pattern(table, index), &gave_up)) return index;
@@ -72,7 +72,7 @@ std::optional<std::size_t> name_match(LanguageTable& table, const std::string& n
       warn("pattern of language %s too complex for %s", table.entries[index].name(), name.c_str());
     }
   }
-  return std::nullopt;
+  return GuessMemory::no_match;
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ const Language& language_guess(LanguageTable& table, const FlattenOptions& optio
     const std::string kept = normalised;
     std::optional<std::size_t> decided = table.guesses.find(kept);
     if (!decided) {
-      decided = name_match(table, kept).value_or(GuessMemory::no_match);
+      decided = name_match(table, kept);
       table.guesses.remember(kept, *decided);
     }
     if (*decided != GuessMemory::no_match) return table.entries[*decided];
