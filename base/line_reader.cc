@@ -81,32 +81,6 @@ LineReader::Status LineReader::block_next(std::string_view& block) {
   return end_take(block);
 }
 
-LineReader::Status LineReader::line_next(std::string_view& line) {
-  if (!buffer_) buffer_make();
-  std::size_t scanned = start_;
-  for (;;) {
-    const char* data = buffer_.get();
-    if (const void* newline = std::memchr(data + scanned, '\n', end_ - scanned)) {
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(newline) - data);
-      line = std::string_view(data + start_, at - start_);
-      start_ = at + 1;
-      return Status::line;
-    }
-    if (start_ == 0 && end_ == block_size_) {
-      // The line fills the buffer: this reader holds it whole.
-      block_size_ *= 2;
-      auto grown = std::make_unique_for_overwrite<char[]>(block_size_ + 1);
-      std::memcpy(grown.get(), buffer_.get(), end_);
-      buffer_ = std::move(grown);
-    }
-    scanned = end_ - start_;
-    if (!fill()) break;
-  }
-  const Status status = end_take(line);
-  if (status == Status::line) line.remove_suffix(1);
-  return status;
-}
-
 void LineReader::park(std::string_view unread) {
   if (!buffer_) return;
   const std::size_t from =

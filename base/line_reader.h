@@ -31,10 +31,6 @@ class LineReader {
   // bytes of its rest). It stays valid until the next call.
   Status block_next(std::string_view& block);
 
-  // One whole line without its newline, however long; for the small files
-  // of the program's own set-up, which are held line by line.
-  Status line_next(std::string_view& line);
-
   // Whether the next read may wait for a writer: a pipe, a terminal, a
   // device. Reading a regular file never waits.
   bool reads_wait() const { return !regular_; }

@@ -86,7 +86,7 @@ class Flattening {
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
     auto top = std::make_unique<FileLevel>(name, stream, FilePtr(), base, block_size_);
     read_back_check(*top);
-    top->comment_start = language.comment_start;
+    top->comment_start = language.comment_start();
     levels_.push_back(std::move(top));
     while (!levels_.empty()) {
       if (level_run(*levels_.back())) continue;  // a nested file was opened
@@ -324,7 +324,7 @@ class Flattening {
     }
     read_back_check(*nested);
     if (files_read_ != nullptr) files_read_->add(nested->name);
-    nested->comment_start = language_guess(languages_, options_, expanded_.data()).comment_start;
+    nested->comment_start = language_guess(languages_, options_, expanded_.data()).comment_start();
     nested->fold_floor = folds_.size();
     levels_.push_back(std::move(nested));
   }

@@ -49,8 +49,9 @@ constexpr std::array<const char*, 4> file_names = {"top", "a", "b", "c"};
 constexpr std::string_view file_separator = "\n%%\n";
 
 std::string directory;
+std::array<LanguageTable, comment_starts.size()>* tables = nullptr;
 LanguageTable* languages = nullptr;
-Language* language = nullptr;
+const Language* language = nullptr;
 
 void file_write(const std::string& path, std::string_view content) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -226,21 +227,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (mkdtemp(pattern) == nullptr) std::abort();
   directory = pattern;
   std::atexit(directory_remove);
-  // The table lives as long as the process, as the program's own does.
-  static LanguageTable table;
-  auto top = std::make_unique<Language>();
-  std::strcpy(top->name, "top");
-  language = top.get();
-  table.entries.push_back(std::move(top));
-  table.count = 1;
-  languages = &table;
+  // The tables live as long as the process, as the program's own does: one
+  // per reserved comment start, each with the one language.
+  static std::array<LanguageTable, comment_starts.size()> kept;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    kept[i].entries.emplace_back("top", comment_starts[i], "", "");
+  }
+  tables = &kept;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::uint8_t flags = data[0];
-  std::strcpy(language->comment_start, comment_starts[data[1] % comment_starts.size()]);
+  languages = &(*tables)[data[1] % comment_starts.size()];
+  language = &languages->entries[0];
   const Buffers buffers{block_sizes[(data[1] >> 2) % block_sizes.size()],
                         output_capacities[(data[1] >> 4) % output_capacities.size()]};
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -260,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = directory + "/" + file_names[i];
     if (i < files.size()) {
       file_write(path, files[i]);
-      nested_safe = nested_safe && virtual_folds_safe(files[i], language->comment_start);
+      nested_safe = nested_safe && virtual_folds_safe(files[i], language->comment_start());
     } else {
       ::unlink(path.c_str());  // a missing nested file
     }
@@ -284,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FlattenOptions all_folds;
   all_folds.show_all_folds = 1;
   all_folds.no_fold_lines = 1;
-  const std::optional<Flattened> expected = model_flatten_all(files[0], language->comment_start);
+  const std::optional<Flattened> expected = model_flatten_all(files[0], language->comment_start());
   const Flattened all = flatten_run(top_path, all_folds, buffers, expected.has_value());
   if (expected && (all.output != expected->output || all.message != expected->message)) {
     std::fprintf(stderr, "-F -l wrote %zu bytes and \"%s\", expected %zu and \"%s\"\n",

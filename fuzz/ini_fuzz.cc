@@ -98,10 +98,9 @@ Outcome table_read(LanguageTable& table, int descriptor) {
   } catch (const FatalError& error) {
     outcome.message = error.message;
   }
-  if (table.count != static_cast<int>(table.entries.size())) std::abort();
-  for (const auto& language : table.entries) {
+  for (const Language& language : table.entries) {
     outcome.languages.push_back(
-        {language->name, language->comment_start, language->comment_end, language->pattern});
+        {language.name(), language.comment_start(), language.comment_end(), language.pattern()});
   }
   return outcome;
 }

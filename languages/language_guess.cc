@@ -2,14 +2,14 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "base/diagnostics.h"
 #include "files/files.h"
+#include "regex/error.h"
 
 namespace {
-
-constexpr int regex_out_of_memory = 1;
 
 // A pattern that does not compile matches nothing. Running out of memory
 // says nothing about the pattern: taking it for no match would give the file
@@ -17,7 +17,7 @@ constexpr int regex_out_of_memory = 1;
 RegexPtr pattern_compile(const char* pattern) {
   int error = 0;
   RegexPtr regex(regex_compile(pattern, 0, &error));
-  if (error == regex_out_of_memory) throw std::bad_alloc();
+  if (error == REGEX_ERR_NO_MEMORY) throw std::bad_alloc();
   return regex;
 }
 
@@ -25,10 +25,18 @@ const Regex* table_pattern(LanguageTable& table, std::size_t index) {
   if (table.compiled.size() <= index) table.compiled.resize(table.entries.size());
   CompiledPattern& slot = table.compiled[index];
   if (!slot.tried) {
-    slot.regex = pattern_compile(table.entries[index]->pattern);
+    slot.regex = pattern_compile(table.entries[index].pattern());
     slot.tried = true;
   }
   return slot.regex.get();
+}
+
+// The default language's entry: the first of its name.
+std::size_t default_find(const LanguageTable& table, const FlattenOptions& options) {
+  for (std::size_t index = 0; index < table.entries.size(); ++index) {
+    if (std::strcmp(table.entries[index].name(), options.default_language) == 0) return index;
+  }
+  fatal("cannot find default language \"%s\"", options.default_language);
 }
 
 }  // namespace
@@ -47,28 +55,39 @@ int pattern_match(const char* name, const Regex* regex, bool* gave_up) {
 }
 
 int language_match(const char* name, const Language& language) {
-  const RegexPtr regex = pattern_compile(language.pattern);
+  const RegexPtr regex = pattern_compile(language.pattern());
   return pattern_match(name, regex.get());
 }
+
+namespace {
+
+// The entry for a normalised name, found by matching, or no_match; warns of
+// each pattern that gives up on it.
+std::size_t name_match(LanguageTable& table, const std::string& name) {
+  for (std::size_t index = 0; index < table.entries.size(); ++index) {
+    bool gave_up = false;
+    if (pattern_match(name.c_str(), table_pattern(table, index), &gave_up)) return index;
+    if (gave_up) {
+      if (table.before_warning) table.before_warning();
+      warn("pattern of language %s too complex for %s", table.entries[index].name(), name.c_str());
+    }
+  }
+  return GuessMemory::no_match;
+}
+
+}  // namespace
 
 const Language& language_guess(LanguageTable& table, const FlattenOptions& options,
                                const char* name) {
   // A name that normalisation refuses matches no pattern.
   if (const char* normalised = filename_normalise(name)) {
     const std::string kept = normalised;
-    for (std::size_t index = 0; index < table.entries.size(); ++index) {
-      bool gave_up = false;
-      if (pattern_match(kept.c_str(), table_pattern(table, index), &gave_up)) {
-        return *table.entries[index];
-      }
-      if (gave_up && table.gave_up.emplace(index, kept).second) {
-        if (table.before_warning) table.before_warning();
-        warn("pattern of language %s too complex for %s", table.entries[index]->name, kept.c_str());
-      }
+    std::optional<std::size_t> decided = table.guesses.find(kept);
+    if (!decided) {
+      decided = name_match(table, kept);
+      table.guesses.remember(kept, *decided);
     }
+    if (*decided != GuessMemory::no_match) return table.entries[*decided];
   }
-  for (const auto& language : table.entries) {
-    if (std::strcmp(language->name, options.default_language) == 0) return *language;
-  }
-  fatal("cannot find default language \"%s\"", options.default_language);
+  return table.entries[default_find(table, options)];
 }

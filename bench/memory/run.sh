@@ -7,6 +7,10 @@
 #   - SECONDS of /dev/zero through a virtual fold naming a symlink to it, and
 #     through "flatten -": memory must stay flat, the program must run until
 #     stopped, beside cat /dev/zero for the throughput;
+#   - the initialisation file: one line of LINE MB, from a FIFO (target: peak
+#     RSS ≤ 8 MB); -i naming a symlink to /dev/zero for SECONDS (flat, and
+#     running until stopped); 100,000 languages, listed with -r (target: ≤
+#     256 bytes a language) and all compiled for a name none matches;
 #   - a chain of DEPTH nested files, each expanding the next: peak RSS and
 #     its cost per open file (target: a few KB, checked at ≤ 16 KB), then the
 #     same chain under a descriptor limit of half its depth, which must end
@@ -135,6 +139,51 @@ for kind in cat virtual stdin; do
   report "| $label | $status | $samples| $(mib "$(bench_field maxrss_kb "$line")") | $rate" \
          "| $(awk -v r="$rate" -v c="$cat_rate" 'BEGIN { printf "%.2f", (c > 0) ? r / c : 0 }') | $verdict |"
 done
+
+# The initialisation file ------------------------------------------------------
+printf 'plain\n' >plain.txt
+report
+report "### The initialisation file"
+report
+report "| input | status | peak RSS | target | verdict |"
+report "|---|---|---:|---|---|"
+echo "initialisation file: one line" >&2
+mkfifo line.ini
+{ printf 'language_create "top" "#@@>" "" ""\n'
+  head -c $((line_mb * 1048576)) /dev/zero | tr '\0' ' '; printf '"x" "y" "z" "w"\n'; } >line.ini &
+line=$(result_of "$("$measure" -k "$cap_kb" -- "$flatten" -i line.ini plain.txt 2>"$work/stderr" || true)")
+wait
+kb=$(bench_field maxrss_kb "$line") status=$(bench_field status "$line")
+bench_verdict "$kb" "$rss_limit_kb"
+[[ $status == exit:0 ]] || bench_fail
+report "| -i, a line of $line_mb MiB of blanks, from a FIFO | $status | $(mib "$kb") | ≤ $(mib $rss_limit_kb) | $verdict |"
+
+echo "initialisation file: /dev/zero" >&2
+output=$(endless -- "$flatten" -i z plain.txt)
+line=$(result_of "$output")
+growth=$(awk -v from=$((seconds * 1000 < 2000 ? seconds * 500 : 1000)) '
+  $1 == "sample" && $2 >= from { if (base == "") base = $3; if ($3 > top) top = $3 }
+  END { print (base == "") ? 0 : top - base }' <<<"$output")
+bench_verdict "$growth" 1024
+status=$(bench_field status "$line")
+[[ $status == timeout ]] || bench_fail
+[[ $status == exit:* && -s $work/stderr ]] && status="$status: $(message_of "$work/stderr")"
+report "| -i z, z → /dev/zero, $seconds s | $status | $(mib "$(bench_field maxrss_kb "$line")") | flat, until stopped | $verdict |"
+
+awk 'BEGIN { print "language_create \"top\" \"#@@>\" \"\" \"\""
+  for (i = 0; i < 100000; ++i) printf "language_create \"l%d\" \"#@@\" \"\" \".*\\\\.%d\"\n", i, i }' >many.ini
+echo "initialisation file: 100,000 languages" >&2
+small=$(result_of "$("$measure" -k "$cap_kb" -- "$flatten" -i "$bench_ini" plain.txt 2>/dev/null || true)")
+listed=$(result_of "$("$measure" -k "$cap_kb" -o many.out -- "$flatten" -i many.ini -r 2>/dev/null || true)")
+guessed=$(result_of "$("$measure" -k "$cap_kb" -- "$flatten" -i many.ini plain.txt 2>/dev/null || true)")
+per_language=$(awk -v a="$(bench_field maxrss_kb "$listed")" -v b="$(bench_field maxrss_kb "$small")" \
+  'BEGIN { printf "%.0f", (a - b) * 1024 / 100000 }')
+bench_verdict "$per_language" 256
+[[ $(bench_field status "$listed") == exit:0 ]] && grep -q '^100001 languages' many.out || bench_fail
+report "| 100,000 languages (-r) | $(bench_field status "$listed") | $(mib "$(bench_field maxrss_kb "$listed")"): $per_language bytes a language | ≤ 256 bytes a language | $verdict |"
+per_compiled=$(awk -v a="$(bench_field maxrss_kb "$guessed")" -v b="$(bench_field maxrss_kb "$small")" \
+  'BEGIN { printf "%.0f", (a - b) * 1024 / 100000 }')
+report "| 100,000 languages, a name none matches (each compiled) | $(bench_field status "$guessed") | $(mib "$(bench_field maxrss_kb "$guessed")"): $per_compiled bytes a language | - | - |"
 
 # A chain of nested files -----------------------------------------------------
 for ((i = 0; i < depth; ++i)); do

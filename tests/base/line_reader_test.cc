@@ -200,29 +200,6 @@ TEST(LineReaderBlocks, ParkingGivesBackExactlyTheBytesNotTaken) {
   }
 }
 
-TEST(LineReaderLines, WholeLinesWithoutNewlinesHoweverLong) {
-  const std::string huge(1'000'000, 'x');
-  struct Case {
-    std::string text;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"", {}},
-      {"\n", {""}},
-      {"a\nlast", {"a", "last"}},
-      {"cr\r\n", {"cr\r"}},
-      {std::string("nul\0byte\n", 9), {std::string("nul\0byte", 8)}},
-      {huge + "\nz", {huge, "z"}},
-  };
-  for (const auto& c : cases) {
-    Source source(c.text, false);
-    LineReader reader(source.stream());
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.line_next(line) == LineReader::Status::line) lines.emplace_back(line);
-    EXPECT_EQ(lines, c.lines) << c.text.size();
-  }
-}
-
 TEST(LineReader, ReportsReadErrorNotEnd) {
 #if defined(_WIN32)
   // No directory opens as a stream there; a write-only stream can't be read.
@@ -234,8 +211,6 @@ TEST(LineReader, ReportsReadErrorNotEnd) {
 #endif
   ASSERT_NE(dir, nullptr);
   std::string_view text;
-  LineReader lines(dir);
-  EXPECT_EQ(lines.line_next(text), LineReader::Status::error);
   LineReader blocks(dir);
   EXPECT_EQ(blocks.block_next(text), LineReader::Status::error);
   std::fclose(dir);

@@ -90,7 +90,7 @@ class Flattening : public ::testing::Test {
     EXPECT_TRUE(stream) << path;
     std::optional<std::string> message = fatal_message([&] {
       file_flatten(FlattenRun{options, output, table_}, path.c_str(), stream.get(), 0,
-                   *table_.entries[0]);
+                   table_.entries[0]);
       output.flush();
     });
     if (message) static_cast<void>(fatal_message([&] { output.flush(); }));

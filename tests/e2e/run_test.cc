@@ -241,6 +241,26 @@ TEST_F(RunTest, MissingDefaultLanguageOnlyWhenNeeded) {
                 "flatten: can't open file " + box.drive_prefix() + "none.txt\n", 1);
 }
 
+// A file that many virtual folds name is given its language once: a pattern
+// that gives up on its name is warned about once.
+TEST_F(RunTest, AHostileNameIsWarnedAboutOnce) {
+  box.write("hostile.ini",
+            "language_create \"top\" \"#\" \"\" \"\"\n"
+            "language_create \"h\" \"@H@\" \"\" \"[^a]*((a*)*\\\\2)*b\"\n");
+  const std::string name = "zz" + std::string(150, 'a');  // short enough for Windows
+  box.write(name, "nested\n");
+  std::string folds;
+  for (int i = 0; i < 20; ++i) folds += "#V" + name + ":0\n";
+  box.write("main.txt", folds);
+  std::string expected;
+  for (int i = 0; i < 20; ++i) {
+    expected += ">>> " + name + "\nnested\n<<< " + box.drive_prefix() + "main.txt\n";
+  }
+  result_expect(
+      box.run({"-i", "hostile.ini", "-v", "main.txt"}), expected,
+      "flatten: pattern of language h too complex for " + box.drive_prefix() + name + "\n", 0);
+}
+
 std::string source_file_read(const std::string& name) {
   std::ifstream file(std::string(FLATTEN_SOURCE_DIR) + "/" + name, std::ios::binary);
   std::ostringstream content;

@@ -95,7 +95,7 @@ TEST_F(FlattenIni, GuessesTypicalNames) {
       {"top", "top"},  // what standard input is guessed from
   };
   for (const auto& c : cases) {
-    EXPECT_STREQ(language_guess(table, options, c.name).name, c.language) << c.name;
+    EXPECT_STREQ(language_guess(table, options, c.name).name(), c.language) << c.name;
   }
 }
 
@@ -113,12 +113,12 @@ TEST_F(FlattenIni, OrdinaryCommentsAreNoReservedComments) {
       "! comment",     "//@@@ banner",
   };
   for (const auto& language : table.entries) {
-    const std::string start = language->comment_start;
-    ASSERT_GE(start.size(), 3u) << language->name;
+    const std::string start = language.comment_start();
+    ASSERT_GE(start.size(), 3u) << language.name();
     for (const auto& line : ordinary) {
       // C++ keeps the start its stored files use, which such a banner begins with.
-      if (line.starts_with("//@@@") && std::string_view(language->name) == "c++") continue;
-      EXPECT_FALSE(line.starts_with(start)) << language->name << ": " << line;
+      if (line.starts_with("//@@@") && std::string_view(language.name()) == "c++") continue;
+      EXPECT_FALSE(line.starts_with(start)) << language.name() << ": " << line;
     }
   }
 }

@@ -2,66 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "tests/languages/language_test_support.h"
 
 namespace {
-
-TEST(StringRead, DecodesEscapesAndStopsAtTheClosingQuote) {
-  struct Case {
-    std::string text;
-    std::string content;
-    std::string rest;
-  } const cases[] = {
-      {R"("")", "", ""},
-      {R"("abc" tail)", "abc", " tail"},
-      {R"("a\"b")", "a\"b", ""},      // an escaped quote does not end the string
-      {R"("a\\b")", "a\\b", ""},      // two backslashes give one
-      {R"("\n\t")", "nt", ""},        // no escapes beyond the literal character
-      {R"(".*\\.c")", ".*\\.c", ""},  // how patterns quote a dot
-      {R"("a""b")", "a", R"("b")"},   // strings may follow one another directly
-      {R"("x;y")", "x;y", ""},
-  };
-  for (const auto& c : cases) {
-    char field[language_field_limit + 1] = "garbage";
-    const auto rest = string_read(c.text, field);
-    ASSERT_TRUE(rest.has_value()) << c.text;
-    EXPECT_EQ(std::string(field), c.content) << c.text;
-    EXPECT_EQ(std::string(*rest), c.rest) << c.text;
-  }
-}
-
-TEST(StringRead, RefusesMalformedStrings) {
-  const std::string cases[] = {
-      "",
-      "abc\"",                              // no opening quote
-      " \"abc\"",                           // white space is the caller's to skip
-      "\"abc",                              // no closing quote
-      "\"abc\\",                            // backslash at the end of the line
-      "\"abc\\\"",                          // the only quote after the start is escaped
-      "\"" + std::string(501, 'x') + "\"",  // longer than a field holds
-  };
-  for (const auto& text : cases) {
-    char field[language_field_limit + 1];
-    EXPECT_FALSE(string_read(text, field).has_value()) << text;
-  }
-}
-
-TEST(StringRead, LimitCountsDecodedCharacters) {
-  char field[language_field_limit + 1];
-  const std::string longest(500, 'y');
-  ASSERT_TRUE(string_read("\"" + longest + "\"", field).has_value());
-  EXPECT_EQ(std::string(field), longest);
-
-  // 500 escaped characters take 1000 bytes of the line but fill the field exactly.
-  std::string escaped;
-  for (int i = 0; i < 500; ++i) escaped += "\\\"";
-  ASSERT_TRUE(string_read("\"" + escaped + "\"", field).has_value());
-  EXPECT_EQ(std::string(field), std::string(500, '"'));
-  EXPECT_FALSE(string_read("\"" + escaped + "\\\"\"", field).has_value());
-}
 
 class LineParse : public LanguageTest {};
 
@@ -79,13 +24,12 @@ TEST_F(LineParse, ReadsTheFourFields) {
   for (const auto& c : cases) {
     table = LanguageTable{};
     language_line_parse(table, c.line);
-    ASSERT_EQ(table.count, 1) << c.line;
-    ASSERT_EQ(table.entries.size(), 1u);
-    const Language& language = *table.entries[0];
-    EXPECT_STREQ(language.name, c.name.c_str()) << c.line;
-    EXPECT_STREQ(language.comment_start, c.start.c_str()) << c.line;
-    EXPECT_STREQ(language.comment_end, c.end.c_str()) << c.line;
-    EXPECT_STREQ(language.pattern, c.pattern.c_str()) << c.line;
+    ASSERT_EQ(table.entries.size(), 1u) << c.line;
+    const Language& language = table.entries[0];
+    EXPECT_STREQ(language.name(), c.name.c_str()) << c.line;
+    EXPECT_STREQ(language.comment_start(), c.start.c_str()) << c.line;
+    EXPECT_STREQ(language.comment_end(), c.end.c_str()) << c.line;
+    EXPECT_STREQ(language.pattern(), c.pattern.c_str()) << c.line;
   }
 }
 
@@ -102,8 +46,7 @@ TEST_F(LineParse, IgnoresLinesThatAreNoDefinition) {
       "[section]",
   };
   for (const auto& line : cases) language_line_parse(table, line);
-  EXPECT_EQ(table.count, 0);
-  EXPECT_TRUE(table.entries.empty());
+  EXPECT_EQ(table.entries.size(), 0u);
 }
 
 TEST_F(LineParse, MalformedStringsEndTheRunWithTheirOwnMessage) {
@@ -150,19 +93,19 @@ TEST_F(FileRead, SkipsCommentsAndKeepsFileOrder) {
                  definition("two", "//@@", "", ".*\\\\.b") + "\n" +
                  definition("one", "--@@", "", ".*\\\\.c"));  // no final newline
   ASSERT_EQ(language_file_read(table, name.c_str()), 1);
-  ASSERT_EQ(table.count, 3);
-  EXPECT_STREQ(table.entries[0]->name, "one");
-  EXPECT_STREQ(table.entries[0]->pattern, ".*\\.a");
-  EXPECT_STREQ(table.entries[1]->name, "two");
-  EXPECT_STREQ(table.entries[2]->name, "one");  // duplicates are kept
-  EXPECT_STREQ(table.entries[2]->comment_start, "--@@");
+  ASSERT_EQ(table.entries.size(), 3u);
+  EXPECT_STREQ(table.entries[0].name(), "one");
+  EXPECT_STREQ(table.entries[0].pattern(), ".*\\.a");
+  EXPECT_STREQ(table.entries[1].name(), "two");
+  EXPECT_STREQ(table.entries[2].name(), "one");  // duplicates are kept
+  EXPECT_STREQ(table.entries[2].comment_start(), "--@@");
 }
 
 TEST_F(FileRead, AFileWithoutDefinitionsStillCounts) {
   const std::string name = dir.file("empty.ini");
   file_write(name, "");
   EXPECT_EQ(language_file_read(table, name.c_str()), 1);
-  EXPECT_EQ(table.count, 0);
+  EXPECT_EQ(table.entries.size(), 0u);
 }
 
 TEST_F(FileRead, LongLinesAreReadWhole) {
@@ -172,12 +115,12 @@ TEST_F(FileRead, LongLinesAreReadWhole) {
   const std::string name = dir.file("long.ini");
   file_write(name, definition(a, b, c, d) + "\n" + definition("next", "#", "", "n") + "\n");
   ASSERT_EQ(language_file_read(table, name.c_str()), 1);
-  ASSERT_EQ(table.count, 2);
-  EXPECT_EQ(std::string(table.entries[0]->name), a);
-  EXPECT_EQ(std::string(table.entries[0]->comment_start), b);
-  EXPECT_EQ(std::string(table.entries[0]->comment_end), c);
-  EXPECT_EQ(std::string(table.entries[0]->pattern), d);
-  EXPECT_STREQ(table.entries[1]->name, "next");
+  ASSERT_EQ(table.entries.size(), 2u);
+  EXPECT_EQ(std::string(table.entries[0].name()), a);
+  EXPECT_EQ(std::string(table.entries[0].comment_start()), b);
+  EXPECT_EQ(std::string(table.entries[0].comment_end()), c);
+  EXPECT_EQ(std::string(table.entries[0].pattern()), d);
+  EXPECT_STREQ(table.entries[1].name(), "next");
 }
 
 TEST_F(FileRead, TheTableGrowsBeyondAHundred) {
@@ -186,10 +129,9 @@ TEST_F(FileRead, TheTableGrowsBeyondAHundred) {
   const std::string name = dir.file("many.ini");
   file_write(name, text);
   ASSERT_EQ(language_file_read(table, name.c_str()), 1);
-  ASSERT_EQ(table.count, 250);
   ASSERT_EQ(table.entries.size(), 250u);
-  EXPECT_STREQ(table.entries[100]->name, "l100");
-  EXPECT_STREQ(table.entries[249]->name, "l249");
+  EXPECT_STREQ(table.entries[100].name(), "l100");
+  EXPECT_STREQ(table.entries[249].name(), "l249");
 }
 
 TEST_F(FileRead, UnopenableOrUnreadableFilesAddNothing) {
@@ -197,8 +139,8 @@ TEST_F(FileRead, UnopenableOrUnreadableFilesAddNothing) {
   EXPECT_EQ(language_file_read(table, dir.file("missing.ini").c_str()), 0);
   EXPECT_EQ(language_file_read(table, dir.path().c_str()),
             0);  // a directory opens but cannot be read
-  ASSERT_EQ(table.count, 1);
-  EXPECT_STREQ(table.entries[0]->name, "kept");
+  ASSERT_EQ(table.entries.size(), 1u);
+  EXPECT_STREQ(table.entries[0].name(), "kept");
 }
 
 TEST_F(FileRead, AMalformedDefinitionEndsTheRun) {

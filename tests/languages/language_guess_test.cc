@@ -7,6 +7,7 @@
 
 #include "files/files.h"
 #include "languages/ini_file.h"
+#include "regex/regex.h"
 #include "tests/languages/language_test_support.h"
 
 namespace {
@@ -22,7 +23,7 @@ class Guess : public LanguageTest {
     }
     language_line_parse(table, definition(name, "#" + name, "", escaped));
   }
-  std::string guessed(const char* name) { return language_guess(table, options, name).name; }
+  std::string guessed(const char* name) { return language_guess(table, options, name).name(); }
 };
 
 TEST_F(Guess, WholeNameMustMatch) {
@@ -63,16 +64,16 @@ TEST_F(Guess, FirstMatchInTableOrderWins) {
   add("second", ".*/x\\.c");
   add("top", "");
   EXPECT_EQ(guessed("dir/x.c"), "first");
-  EXPECT_EQ(&language_guess(table, options, "dir/x.c"), table.entries[0].get());
+  EXPECT_EQ(&language_guess(table, options, "dir/x.c"), &table.entries[0]);
 }
 
 TEST_F(Guess, DefaultLanguageIsTheFirstOfItsName) {
   add("top", "never");
   add("top", "nor");
   add("Top", "");
-  EXPECT_EQ(&language_guess(table, options, "unknown"), table.entries[0].get());
+  EXPECT_EQ(&language_guess(table, options, "unknown"), &table.entries[0]);
   options.default_language = "Top";  // compared case-sensitively
-  EXPECT_EQ(&language_guess(table, options, "unknown"), table.entries[2].get());
+  EXPECT_EQ(&language_guess(table, options, "unknown"), &table.entries[2]);
 }
 
 TEST_F(Guess, BadPatternsNeverMatchAndSayNothing) {
@@ -142,7 +143,7 @@ TEST_F(Guess, MissingDefaultEndsTheRunOnlyWhenNeeded) {
 
 TEST_F(Guess, MatchTakesTheNameAsGiven) {
   add("c", ".*/x\\.c");
-  const Language& c = *table.entries[0];
+  const Language& c = table.entries[0];
   EXPECT_EQ(language_match("dir/x.c", c), 1);
   EXPECT_EQ(language_match("dir\\x.c", c), 0);  // no normalisation here
   EXPECT_EQ(language_match("dir/x.cc", c), 0);
@@ -171,6 +172,43 @@ TEST_F(Guess, APatternThatGivesUpDoesNotMatchAndWarnsOnce) {
             "flatten: pattern of language hostile too complex for " + warned + "\n" +
                 "flatten: pattern of language hostile too complex for " + other_warned + "\n");
   EXPECT_EQ(flushes, 2);
+}
+
+// A name guessed again is given its language without matching again: a
+// pattern changed behind the table's back would show any new match.
+TEST_F(Guess, ANameIsDecidedOnce) {
+  add("c", ".*\\.c");
+  add("top", "");
+  EXPECT_EQ(guessed("x.h"), "top");
+  EXPECT_EQ(guessed("y.c"), "c");
+  int error = 0;
+  table.compiled[0].regex.reset(regex_compile(".*\\.h", 0, &error));  // now matches x.h
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(guessed("x.h"), "top");
+  EXPECT_EQ(guessed("y.c"), "c");
+  EXPECT_EQ(guessed("z.h"), "c");  // a new name is matched
+  // A name that no pattern matched still takes the default of the options.
+  add("other", "");
+  options.default_language = "other";
+  EXPECT_EQ(guessed("x.h"), "other");
+}
+
+// A hostile name met again and again (many virtual folds naming one file)
+// costs one match per language, not one per meeting.
+TEST_F(Guess, AHostileNameIsMatchedOnceForManyGuesses) {
+  add("hostile", "[^a]*((a*)*\\2)*b");
+  add("tail", ".*a");
+  add("top", "");
+  const std::string name = "zz" + std::string(494, 'a');
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(guessed(name.c_str()), "tail");
+  int error = 0;
+  table.compiled[0].regex.reset(regex_compile(".*a", 0, &error));  // now matches the name
+  ASSERT_EQ(error, 0);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(guessed(name.c_str()), "tail");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "flatten: pattern of language hostile too complex for " +
+                std::string(filename_normalise(name.c_str())) + "\n");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class Load : public LanguageTest {
   }
   std::string loaded_names() const {
     std::string names;
-    for (const auto& language : table.entries) names += std::string(language->name) + " ";
+    for (const auto& language : table.entries) names += std::string(language.name()) + " ";
     return names;
   }
 
@@ -105,7 +105,7 @@ TEST_F(Load, AnEmptyFileCountsAsFound) {
   file_write(home() + "/.flattenrc", "; nothing defined\n");
   file_write(dir.file("zo.ini"), one_language("zo"));
   language_table_load(table, options, "flatten");
-  EXPECT_EQ(table.count, 0);
+  EXPECT_EQ(table.entries.size(), 0u);
 }
 
 TEST_F(Load, NothingFoundEndsTheRun) {

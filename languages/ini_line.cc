@@ -1,0 +1,101 @@
+#include "languages/ini_line.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "base/diagnostics.h"
+
+namespace {
+
+constexpr std::string_view keyword = "language_create";
+
+bool blank(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// "initalisation" is spelt so in these four messages on purpose: users'
+// scripts match the messages as they have always read.
+constexpr const char* field_messages[4] = {
+    "bad language name in initalisation file",
+    "bad reserved Cmt.Start in initalisation file",
+    "bad reserved Cmt.End in initalisation file",
+    "bad regular expression in initalisation file",
+};
+
+}  // namespace
+
+void IniLineParser::feed(std::string_view piece) {
+  if (text_ended_) return;
+  if (const std::size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+    piece = piece.substr(0, nul);
+    text_ended_ = true;
+  }
+  for (const char c : piece) {
+    if (state_ == State::passed || state_ == State::failed) break;
+    step(c);
+  }
+  if (text_ended_) text_end();
+}
+
+void IniLineParser::step(char c) {
+  switch (state_) {
+    case State::blanks_before_keyword:
+      if (blank(c)) return;
+      state_ = State::keyword;
+      [[fallthrough]];
+    case State::keyword:
+      if (c != keyword[keyword_read_]) {
+        state_ = State::passed;
+      } else if (++keyword_read_ == keyword.size()) {
+        state_ = State::blank_after_keyword;
+      }
+      return;
+    case State::blank_after_keyword:
+      state_ = blank(c) ? State::blanks_before_string : State::passed;
+      return;
+    case State::blanks_before_string:
+      if (blank(c)) return;
+      if (c != '"') return fail();
+      state_ = State::string;
+      return;
+    case State::string:
+      if (c == '"') {
+        state_ = ++field_ == 4 ? State::passed : State::blanks_before_string;
+        return;
+      }
+      if (c == '\\') {
+        state_ = State::escape;
+        return;
+      }
+      break;
+    case State::escape:
+      state_ = State::string;
+      break;
+    case State::passed:
+    case State::failed:
+      return;
+  }
+  std::string& text = fields_[field_];
+  if (text.size() == language_field_limit) return fail();
+  text += c;
+}
+
+// The end of the line's text: a string still open is malformed.
+void IniLineParser::text_end() {
+  if (state_ == State::blanks_before_string || state_ == State::string || state_ == State::escape) {
+    fail();
+  }
+}
+
+void IniLineParser::line_end() {
+  text_end();
+  const State state = state_;
+  const std::size_t field = field_;
+  state_ = State::blanks_before_keyword;
+  keyword_read_ = 0;
+  field_ = 0;
+  text_ended_ = false;
+  if (state == State::failed) fatal("%s", field_messages[field]);
+  if (field == 4) table_.entries.emplace_back(fields_[0], fields_[1], fields_[2], fields_[3]);
+  for (std::string& text : fields_) text.clear();
+}
