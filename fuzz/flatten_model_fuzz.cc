@@ -269,9 +269,10 @@ class Model {
 
 // Whether a word names one of the directory's files (or nothing).
 bool word_safe(const std::string& word) {
+  if (word.empty()) return true;
   std::string_view rest = word;
   if (rest.starts_with("d/")) rest.remove_prefix(2);
-  if (rest.size() > 8) return false;
+  if (rest.empty() || rest.size() > 8) return false;
   return std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
