@@ -3,9 +3,11 @@
 // visibility, indentation, virtual folds expanded through chains of nested
 // files (deeper than the flattener keeps whole blocks for), files of two
 // languages, names relative to the including file's directory, a directory
-// and links among the names, cycles, and every message that ends a run.
+// and links among the names, cycles, an input that is the output's file,
+// and every message that ends a run.
 //
-// Input: byte 0 holds the options (bits: -f, -F, -v, -V, -l, colour); byte 1
+// Input: byte 0 holds the options (bits: -f, -F, -v, -V, -l, colour) and
+// whether the output is taken to be the file "a" (bit 6); byte 1
 // chooses the reserved comment starts of the languages "top" (bits 0-1) and
 // "alt" (bits 2-3), the reader's block size (bits 4-5) and the output
 // buffer's (bits 6-7). The rest is the files of `file_names` in order, each
@@ -37,6 +39,7 @@
 #include "base/options.h"
 #include "core/flattener.h"
 #include "core/output.h"
+#include "core/output_file.h"
 #include "languages/languages.h"
 
 namespace {
@@ -75,6 +78,7 @@ struct ModelFatal {
 
 struct Settings {
   FlattenOptions options;
+  std::string output_identity;  // of the file the output goes to, if any
   std::string top_start;
   std::string alt_start;
 };
@@ -213,6 +217,11 @@ class Model {
     if (std::find(open_.begin(), open_.end(), entry.identity) != open_.end()) {
       throw ModelFatal{"virtual fold cycle at " + name};
     }
+    // A file that the output goes to is refused unless it is empty: reading
+    // it would read back what the run writes.
+    if (entry.identity == settings_.output_identity && !entry.content->empty()) {
+      throw ModelFatal{"input file is output file " + name};
+    }
     if (entry.directory) throw ModelFatal{"can't read file " + name};
     const std::string_view last = std::string_view(word).substr(word.rfind('/') + 1);
     const bool alt = !last.empty() && last[0] >= 'h' && last[0] <= 'l';
@@ -325,7 +334,7 @@ constexpr std::array<std::size_t, 4> block_sizes = {LineReader::default_block_si
 constexpr std::array<std::size_t, 4> output_capacities = {Output::default_capacity, 1, 7, 300};
 
 Flattened flatten_run(const std::string& path, const Settings& settings, std::size_t block,
-                      std::size_t capacity) {
+                      std::size_t capacity, const OutputFile* output_file) {
   LanguageTable table;
   for (const auto& [name, start, pattern] :
        {std::array<std::string, 3>{"alt", settings.alt_start, "(.*/)?[h-l][a-z]*"},
@@ -344,6 +353,7 @@ Flattened flatten_run(const std::string& path, const Settings& settings, std::si
   try {
     FlattenRun run{settings.options, output, table};
     run.block_size = block;
+    run.output_file = output_file;
     file_flatten(run, path.c_str(), top.get(), 0, *table.entries[1]);
   } catch (const FatalError& error) {
     result.message = error.message;
@@ -417,6 +427,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   entries[directory + "/d"] = {nullptr, true, directory + "/d"};
   entries[directory + "/d/m"] = entries[directory + "/d"];
 
+  // The output's file, taken as standard output would be: the flattened
+  // text itself still goes to the string.
+  OutputFile output_file;
+  int output_descriptor = -1;
+  if ((data[0] >> 6) & 1 && files.size() > 1) {
+    output_descriptor = ::open((directory + "/a").c_str(), O_RDONLY);
+    if (output_descriptor < 0) std::abort();
+    output_file = output_file_find(output_descriptor);
+    settings.output_identity = directory + "/a";
+  }
+
   const std::string top_path = directory + "/top";
   Model model(settings, entries);
   std::string message;
@@ -425,7 +446,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ModelFatal& fatal) {
     message = fatal.message;
   }
-  const Flattened flattened = flatten_run(top_path, settings, block, capacity);
+  const Flattened flattened = flatten_run(top_path, settings, block, capacity, &output_file);
+  if (output_descriptor >= 0) ::close(output_descriptor);
   if (flattened.output != model.output || flattened.message != message) {
     std::size_t at = 0;
     while (at < flattened.output.size() && at < model.output.size() &&
