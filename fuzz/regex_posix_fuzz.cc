@@ -211,6 +211,14 @@ struct PosixRegex {
 
 }  // namespace
 
+// The C library's matcher allocates and frees large tables for every
+// pattern; with the sanitizer's default quarantine the freed ones held a
+// gigabyte after a minute. A small quarantine still catches a use after a
+// free within the same input.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=32";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t length = std::min<std::size_t>(data[0] % 17, size - 1);
