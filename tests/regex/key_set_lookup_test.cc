@@ -1,6 +1,6 @@
 // The key set's lookup is exact: a key is seen only when an equal key, of the
-// same length, is stored. A key that is a start of a stored one is another
-// key, even when the two share a hash.
+// same length, is stored since the set was last cleared. A key that is a
+// start of a stored one is another key, even when the two share a hash.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,6 +31,24 @@ TEST(KeySetPrefix, AKeyThatStartsAStoredOneIsNew) {
       EXPECT_FALSE(set.insert(first)) << "a stored key was not found again";
       EXPECT_FALSE(set.insert(second)) << "a stored key was not found again";
     }
+  }
+}
+
+// The matcher clears one set between matches: a key of an earlier match
+// taken as seen would cut a walk of this one short.
+TEST(KeySetClear, AClearedSetHoldsNoKey) {
+  // Few keys in the table, and many, whose table is given back.
+  for (const std::uint32_t count : {10u, 3000u}) {
+    KeySet set;
+    for (std::uint32_t i = 0; i < count; ++i) ASSERT_TRUE(set.insert(std::vector{i, i + 1}));
+    set.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+      ASSERT_TRUE(set.insert(std::vector{i, i + 1}))
+          << "key " << i << " of " << count << " was still seen after the set was cleared";
+    }
+    // A smaller use after a large one, as after a long match.
+    set.clear();
+    ASSERT_TRUE(set.insert(std::vector{5u, 6u})) << "a key was still seen after a second clear";
   }
 }
 
