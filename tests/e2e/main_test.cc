@@ -102,7 +102,7 @@ TEST_F(FlattenTest, HiddenFoldsAreStillChecked) {
 
 TEST_F(FlattenTest, ReservedCommentsAreRecognisedAtTheStartOnly) {
   cases_expect("r.c", " //#Sblank first:\nx //#E\n//#Scr:2\r\n  a\r\n//#E\r\nno newline",
-               {{{"-f"}, " //#Sblank first:\nx //#E\n  {{{ cr\n    a\r\n  }}}\nno newline\n"}});
+               {{{"-f"}, " //#Sblank first:\nx //#E\n  {{{ cr\r\n    a\r\n  }}}\r\nno newline\n"}});
   box.write("exact.c", "//#\n");
   expect({"exact.c"}, "", "flatten: bad reserved comment\n", 1);
   // An empty reserved comment start makes every line a reserved comment.
