@@ -114,10 +114,10 @@ TEST_F(FlattenTest, ReservedCommentsAreRecognisedAtTheStartOnly) {
 // A file of CR LF lines, and the nested file it names, come out in CR LF
 // throughout; a virtual fold without a ':' names its file without the CR.
 TEST_F(FlattenTest, CrLfFilesComeOutInCrLf) {
-  box.write("t.c", "int x;\r\n//#SParse:4\r\na = 1;\r\n//#Vpart.inc\r\n//#E\r\n");
-  box.write("part.inc", "@@Sin part:1\r\nb\r\n@@E\r\n");
+  box.write("t.c", "int x;\r\n//#SParse:4\r\na = 1;\r\n//#Vpart.c\r\n//#E\r\n");
+  box.write("part.c", "//#Sin part:1\r\nb\r\n//#E\r\n");
   expect({"-f", "-v", "t.c"},
-         "int x;\r\n    {{{ Parse\r\n    a = 1;\r\n>>> part.inc\r\n {{{ in part\r\n b\r\n "
+         "int x;\r\n    {{{ Parse\r\n    a = 1;\r\n>>> part.c\r\n {{{ in part\r\n b\r\n "
          "}}}\r\n<<< " +
              box.drive_prefix() + "t.c\r\n    }}}\r\n");
 }
