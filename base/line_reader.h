@@ -35,13 +35,13 @@ class LineReader {
   // of the program's own set-up, which are held line by line.
   Status line_next(std::string_view& line);
 
-  // Whether the last block's final newline is the reader's own, given to a
-  // last line that had none.
-  bool newline_added() const { return newline_added_; }
-
   // Whether the next read may wait for a writer: a pipe, a terminal, a
   // device. Reading a regular file never waits.
   bool reads_wait() const { return !regular_; }
+
+  // Whether the last block's final newline is the reader's own, given to a
+  // last line that had none.
+  bool newline_added() const { return newline_added_; }
 
   // Gives the buffer back while another file is read: `unread`, the end of
   // the last block, is read again by the next call. A regular file is

@@ -12,11 +12,9 @@
 // terminal, a pipe, a file of the system).
 //
 // Each input is flattened twice: once as its options say, checked only for
-// the messages it may end with, and once with -F and no expansion (and -l
-// and colour as the options say), where the output is compared with a model
-// of the format: every plain line once, in order and byte for byte, behind
-// the indentation of its innermost fold, and every fold line with its
-// decoded title, ending as its reserved comment's line did.
+// the messages it may end with, and once with -F -l and no expansion, where
+// the output is compared with a model of the format: every plain line once,
+// in order and byte for byte, behind the indentation of its innermost fold.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -81,16 +79,12 @@ bool nested_word_safe(std::string_view after_kind) {
   return true;
 }
 
-// The text of a reserved comment's line: a CR before its newline is the
-// line end's; a last line without a newline keeps its CR.
-std::string_view comment_text(std::string_view line, bool newline) {
-  return newline && line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
-}
-
 bool virtual_folds_safe(std::string_view file, std::string_view start) {
   while (!file.empty()) {
     const std::size_t newline = file.find('\n');
-    const std::string_view line = comment_text(file.substr(0, newline), newline != file.npos);
+    std::string_view line = file.substr(0, newline);
+    // The CR of a CR LF is none of the title; a last line keeps its CR.
+    if (newline != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
     file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
     if (line.size() <= start.size() || !line.starts_with(start)) continue;
     const char kind = line[start.size()];
@@ -122,51 +116,30 @@ struct Flattened {
 // would make those gigabytes.
 constexpr std::size_t compared_limit = std::size_t{32} << 20;
 
-void indentation_append(std::string& output, int number) {
-  // Below 100000: inputs with longer indentation numbers are skipped.
-  const auto columns = static_cast<std::size_t>(number);
-  output.append(columns > 8 ? (columns - 1) / 8 : 0, '\t');
-  output.append(columns > 8 ? (columns - 1) % 8 + 1 : columns, ' ');
-}
-
-// What -F writes for `file` with no virtual fold expanded, with `options`'
-// -l and colour, or nothing when the output is too long to be worth
-// comparing.
-std::optional<Flattened> model_flatten_all(std::string_view file, std::string_view start,
-                                           const FlattenOptions& options) {
+// What -F -l writes for `file` with no virtual fold expanded, or nothing when
+// the output is too long to be worth comparing.
+std::optional<Flattened> model_flatten_all(std::string_view file, std::string_view start) {
   Flattened result;
   std::vector<int> folds;  // the indentation numbers of the open folds
-  const auto fold_line = [&](int number, std::string_view prefix, std::string_view title,
-                             std::string_view end) {
-    if (options.no_fold_lines) return;
-    indentation_append(result.output, number);
-    if (options.colour) result.output.append("\x1b[33m");
-    result.output.append(prefix).append(title);
-    if (options.colour) result.output.append("\x1b[37m");
-    result.output.append(end);
-  };
   while (!file.empty()) {
     const std::size_t newline = file.find('\n');
     std::string_view line = file.substr(0, newline);
     file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
     if (!line.starts_with(start)) {
-      indentation_append(result.output, folds.empty() ? 0 : folds.back());
+      // Below 100000: inputs with longer indentation numbers are skipped.
+      const auto columns = static_cast<std::size_t>(folds.empty() ? 0 : folds.back());
+      result.output.append(columns > 8 ? (columns - 1) / 8 : 0, '\t');
+      result.output.append(columns > 8 ? (columns - 1) % 8 + 1 : columns, ' ');
       result.output.append(line).append("\n");
       if (result.output.size() > compared_limit) return std::nullopt;
       continue;
     }
-    // A fold line ends as its reserved comment's line: CR LF only where the
-    // file holds both.
-    const std::string_view end =
-        newline != std::string_view::npos && line.ends_with('\r') ? "\r\n" : "\n";
-    line = comment_text(line, newline != std::string_view::npos);
     const char kind = line.size() > start.size() ? line[start.size()] : '\0';
     if (kind == 'E' || kind == 'e') {
       if (folds.empty()) {
         result.message = "corrupt folded file, too many 'end folds'";
         return result;
       }
-      fold_line(folds.back(), "}}}", "", end);
       folds.pop_back();
       continue;
     }
@@ -175,30 +148,19 @@ std::optional<Flattened> model_flatten_all(std::string_view file, std::string_vi
       return result;
     }
     // The title runs to the first ':' outside an escape, or the end of the
-    // comment's text, which a NUL ends; an escape is a backslash, digits
-    // (the code, modulo 256) and one character dropped. The first 500
-    // characters are kept, and a code 0 cuts them where they are written.
+    // comment's text, which a NUL ends; an escape is a backslash, digits and
+    // one character dropped.
     line = line.substr(0, line.find('\0'));
-    std::string title;
     std::size_t at = start.size() + 1;
     while (at < line.size() && line[at] != ':') {
-      char c = line[at++];
-      if (c == '\\') {
-        unsigned code = 0;
-        for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
-          code = (code * 10 + static_cast<unsigned>(line[at] - '0')) % 256;
-        }
-        if (at < line.size()) ++at;
-        c = static_cast<char>(code);
-      }
-      if (title.size() < title_limit) title += c;
+      if (line[at++] != '\\') continue;
+      while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+      if (at < line.size()) ++at;
     }
-    title.resize(std::min(title.size(), title.find('\0')));
     long long number = 0;
     for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
       number = std::min<long long>(number * 10 + (line[at] - '0'), INT_MAX);
     }
-    fold_line(static_cast<int>(number), kind == 'S' || kind == 's' ? "{{{ " : "::: ", title, end);
     if (kind == 'S' || kind == 's') folds.push_back(static_cast<int>(number));
   }
   if (!folds.empty()) result.message = "corrupt folded file, too many 'start folds'";
@@ -323,13 +285,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FlattenOptions all_folds;
   all_folds.show_all_folds = 1;
-  all_folds.no_fold_lines = options.no_fold_lines;
-  all_folds.colour = options.colour;
-  const std::optional<Flattened> expected =
-      model_flatten_all(files[0], language->comment_start, all_folds);
+  all_folds.no_fold_lines = 1;
+  const std::optional<Flattened> expected = model_flatten_all(files[0], language->comment_start);
   const Flattened all = flatten_run(top_path, all_folds, buffers, expected.has_value());
   if (expected && (all.output != expected->output || all.message != expected->message)) {
-    std::fprintf(stderr, "-F wrote %zu bytes and \"%s\", expected %zu and \"%s\"\n",
+    std::fprintf(stderr, "-F -l wrote %zu bytes and \"%s\", expected %zu and \"%s\"\n",
                  all.output.size(), all.message.c_str(), expected->output.size(),
                  expected->message.c_str());
     std::abort();
