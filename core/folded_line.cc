@@ -2,7 +2,7 @@
 
 #include "base/text_scan.h"
 
-std::size_t TitleDecoder::feed(std::string_view piece) {
+std::size_t TitleDecoder::bytes_decode(std::string_view piece) {
   std::size_t colon_after = std::string_view::npos;
   for (std::size_t at = 0; at < piece.size() && !ended_; ++at) {
     const unsigned char c = static_cast<unsigned char>(piece[at]);
@@ -46,7 +46,18 @@ std::size_t TitleDecoder::feed(std::string_view piece) {
   return colon_after;
 }
 
-int TitleDecoder::finish() {
+std::size_t TitleDecoder::feed(std::string_view piece) {
+  if (piece.empty()) return std::string_view::npos;
+  // More of the line follows the CR that waited: it is the line's own.
+  if (cr_waits_) bytes_decode("\r");
+  cr_waits_ = piece.back() == '\r';
+  if (cr_waits_) piece.remove_suffix(1);
+  return bytes_decode(piece);
+}
+
+int TitleDecoder::finish(bool crlf) {
+  if (cr_waits_ && !crlf) bytes_decode("\r");
+  cr_waits_ = false;
   if (state_ == State::escape) store(code_);  // the line ended after the digits
   title_[length_] = '\0';
   return number_;

@@ -87,7 +87,9 @@ bool nested_word_safe(std::string_view after_kind) {
 bool virtual_folds_safe(std::string_view file, std::string_view start) {
   while (!file.empty()) {
     const std::size_t newline = file.find('\n');
-    const std::string_view line = file.substr(0, newline);
+    std::string_view line = file.substr(0, newline);
+    // The CR of a CR LF is none of the title; a last line keeps its CR.
+    if (newline != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
     file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
     if (line.size() <= start.size() || !line.starts_with(start)) continue;
     const char kind = line[start.size()];

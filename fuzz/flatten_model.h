@@ -53,7 +53,7 @@ class Model {
       const std::size_t newline = rest.find('\n');
       const std::string_view line = rest.substr(0, newline);
       rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-      line_take(name, line, base, start, folds);
+      line_take(name, line, newline != std::string_view::npos, base, start, folds);
     }
     if (!folds.empty()) throw ModelFatal{"corrupt folded file, too many 'start folds'"};
   }
@@ -69,13 +69,14 @@ class Model {
     if (columns > 0) out.append(static_cast<std::size_t>(columns), ' ');
   }
 
-  void fold_line(int columns, std::string_view prefix, std::string_view text) {
+  void fold_line(int columns, std::string_view prefix, std::string_view text,
+                 std::string_view end) {
     if (settings_.options.no_fold_lines) return;
     indent(output, columns);
     if (settings_.options.colour) output += "\x1b[33m";
     output.append(prefix).append(text);
     if (settings_.options.colour) output += "\x1b[37m";
-    output += '\n';
+    output += end;
   }
 
   // The decoded title, cut at a code 0, and the indentation number. A
@@ -111,8 +112,12 @@ class Model {
     return {title, static_cast<int>(number)};
   }
 
-  void line_take(const std::string& name, std::string_view line, int base, const std::string& start,
-                 std::vector<Fold>& folds) {
+  // A reserved comment's line ends in CR LF only where the file holds both:
+  // that CR is none of its text, and its fold lines end alike.
+  static bool crlf(std::string_view line, bool newline) { return newline && line.ends_with('\r'); }
+
+  void line_take(const std::string& name, std::string_view line, bool newline, int base,
+                 const std::string& start, std::vector<Fold>& folds) {
     const bool visible = folds.empty() || folds.back().visible;
     const int columns = folds.empty() ? base : folds.back().columns;
     if (line.substr(0, start.size()) != start) {
@@ -124,33 +129,35 @@ class Model {
     }
     const char kind = line.size() > start.size() ? line[start.size()] : '\0';
     const FlattenOptions& o = settings_.options;
+    const std::string_view end = crlf(line, newline) ? "\r\n" : "\n";
     if (kind == 'E' || kind == 'e') {
       if (folds.empty()) throw ModelFatal{"corrupt folded file, too many 'end folds'"};
       const Fold fold = folds.back();
       folds.pop_back();
-      if (fold.visible) fold_line(fold.columns, "}}}", "");
+      if (fold.visible) fold_line(fold.columns, "}}}", "", end);
       return;
     }
     if (kind != 'S' && kind != 's' && kind != 'V' && kind != 'v') {
       throw ModelFatal{"bad reserved comment"};
     }
-    const auto [title, number] = title_decode(line.substr(start.size() + 1));
+    const auto [title, number] = title_decode(
+        line.substr(start.size() + 1, line.size() - start.size() - 1 - (end.size() - 1)));
     const int fold_columns = base + number;
     if (kind == 'S' || kind == 's') {
       const bool shown = (kind == 'S' && o.show_open_folds) || o.show_all_folds;
-      if (visible) fold_line(fold_columns, shown ? "{{{ " : "... ", title);
+      if (visible) fold_line(fold_columns, shown ? "{{{ " : "... ", title, end);
       folds.push_back({fold_columns, visible && shown});
       return;
     }
     if (!visible) return;
     const bool expanded = (kind == 'V' && o.show_open_virtual_folds) || o.show_all_virtual_folds;
     if (!expanded) {
-      fold_line(fold_columns, "::: ", title);
+      fold_line(fold_columns, "::: ", title, end);
       return;
     }
-    fold_line(fold_columns, ">>> ", title);
+    fold_line(fold_columns, ">>> ", title, end);
     nested(name, title, fold_columns);
-    fold_line(fold_columns, "<<< ", name);
+    fold_line(fold_columns, "<<< ", name, end);
   }
 
   void nested(const std::string& including, const std::string& title, int base) {
@@ -219,6 +226,7 @@ class Model {
   }
 
   static std::pair<std::string, int> decode(std::string_view text) { return title_decode(text); }
+  static bool line_crlf(std::string_view line, bool newline) { return crlf(line, newline); }
 
  private:
   const Settings& settings_;
@@ -264,8 +272,10 @@ inline Scan scan(const std::vector<std::string>& files, const Settings& settings
         if (line.size() <= start.size()) continue;
         const char kind = line[start.size()];
         if (kind != 'V' && kind != 'v') continue;
+        const std::string_view text = line.substr(
+            0, line.size() - (Model::line_crlf(line, newline != std::string_view::npos) ? 1 : 0));
         const std::string word = Model::word_expand(
-            Model::title_word(Model::decode(line.substr(start.size() + 1)).first));
+            Model::title_word(Model::decode(text.substr(start.size() + 1)).first));
         if (!word_safe(word)) result.nested_safe = false;
       }
     }

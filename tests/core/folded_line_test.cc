@@ -133,6 +133,9 @@ TEST(TitleDecoder, PiecesDecodeAsTheWholeLine) {
       "x:123456789012",
       std::string("ab\0cd:12", 8),
       std::string("\\65\0xyz:3", 9),
+      "a\rb:1",
+      "ends in CR\r",
+      "two CRs\r\r",
   };
   for (const std::string& line : lines) {
     const Decoded whole = decode(line);
@@ -148,6 +151,33 @@ TEST(TitleDecoder, PiecesDecodeAsTheWholeLine) {
             << line << " cut " << cut << " " << second;
         EXPECT_EQ(indent, whole.indent) << line << " cut " << cut << " " << second;
       }
+    }
+  }
+}
+
+// In a line that ended in CR LF, the CR before the newline is none of the
+// title, in whatever pieces the line came; any other CR is.
+TEST(TitleDecoder, TheCrOfACrLfIsNoneOfTheTitle) {
+  const std::string full(title_limit, 'w');
+  struct Case {
+    std::string line;  // without its newline
+    std::string title;
+    int indent;
+  } const cases[] = {
+      {"defs.h\r", "defs.h", 0}, {"a\rb\r", "a\rb", 0},          {"x\r\r", "x\r", 0},
+      {"t:4\r", "t", 4},         {"digits\\65\r", "digitsA", 0}, {"ab\0cd\r", "ab", 0},
+      {full + "\r", full, 0},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t cut = 0; cut <= c.line.size(); ++cut) {
+      std::array<char, title_limit + 1> title;
+      TitleDecoder decoder(title);
+      decoder.feed(std::string_view(c.line).substr(0, cut));
+      decoder.feed("");
+      decoder.feed(std::string_view(c.line).substr(cut));
+      EXPECT_EQ(decoder.finish(true), c.indent) << c.line << " cut " << cut;
+      EXPECT_EQ(std::string(title.data()), c.title) << c.line << " cut " << cut;
+      EXPECT_FALSE(decoder.cut()) << c.line << " cut " << cut;
     }
   }
 }
