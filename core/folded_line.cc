@@ -1,17 +1,72 @@
 #include "core/folded_line.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "base/text_scan.h"
 
 namespace {
 
+// Sixteen bytes at a time, as vector compares where the target has them.
+using Bytes = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t width = sizeof(Bytes);
+
+bool title_special(char c) {
+  return c == ':' || c == '\\' || c == '\0';
+}
+
+// One bit set in each byte of the 16 at `at` that is special in a title,
+// as two 64-bit halves in memory order.
+struct Specials {
+  std::uint64_t halves[2];
+};
+Specials specials_find(const char* at) {
+  Bytes v;
+  std::memcpy(&v, at, width);
+  const auto special = (v == ':') | (v == '\\') | (v == 0);
+  Specials found;
+  std::memcpy(found.halves, &special, sizeof found.halves);
+  return found;
+}
+
+// The offset of the first special byte of the 16, or `width` for none.
+std::size_t special_first(Specials found) {
+  if (found.halves[0] != 0) return static_cast<std::size_t>(std::countr_zero(found.halves[0])) / 8;
+  if (found.halves[1] != 0)
+    return 8 + static_cast<std::size_t>(std::countr_zero(found.halves[1])) / 8;
+  return width;
+}
+
 // The length of the run of title characters at the start of `text` that
 // stand for themselves: up to a ':', a '\\' or a NUL.
 std::size_t plain_run(std::string_view text) {
+  const std::size_t size = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size >= width) {
+      for (std::size_t at = 0;; at += width) {
+        if (at + width > size) {
+          // The last bytes, as the block that ends the text: the bytes
+          // before `at` in it were looked at already.
+          const std::size_t from = size - width;
+          Specials found = specials_find(text.data() + from);
+          const std::size_t seen = at - from;
+          if (seen >= 8) {
+            found.halves[0] = 0;
+            found.halves[1] &= ~std::uint64_t{0} << ((seen - 8) * 8);
+          } else if (seen > 0) {
+            found.halves[0] &= ~std::uint64_t{0} << (seen * 8);
+          }
+          return from + special_first(found);
+        }
+        const std::size_t first = special_first(specials_find(text.data() + at));
+        if (first < width) return at + first;
+      }
+    }
+  }
   std::size_t at = 0;
-  while (at < text.size() && text[at] != ':' && text[at] != '\\' && text[at] != '\0') ++at;
+  while (at < size && !title_special(text[at])) ++at;
   return at;
 }
 
