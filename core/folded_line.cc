@@ -47,18 +47,10 @@ std::size_t plain_run(std::string_view text) {
     if (size >= width) {
       for (std::size_t at = 0;; at += width) {
         if (at + width > size) {
-          // The last bytes, as the block that ends the text: the bytes
-          // before `at` in it were looked at already.
+          // The last bytes, as the block that ends the text: those before
+          // `at` in it hold nothing special, as was seen.
           const std::size_t from = size - width;
-          Specials found = specials_find(text.data() + from);
-          const std::size_t seen = at - from;
-          if (seen >= 8) {
-            found.halves[0] = 0;
-            found.halves[1] &= ~std::uint64_t{0} << ((seen - 8) * 8);
-          } else if (seen > 0) {
-            found.halves[0] &= ~std::uint64_t{0} << (seen * 8);
-          }
-          return from + special_first(found);
+          return from + special_first(specials_find(text.data() + from));
         }
         const std::size_t first = special_first(specials_find(text.data() + at));
         if (first < width) return at + first;
