@@ -155,8 +155,7 @@ class Flattening {
       // newline, so the comparison may run on into the next line.
       const bool reserved =
           rest.size() >= start.size() &&
-          (start.empty() ||
-           (rest[0] == start[0] && std::memcmp(rest.data(), start.data(), start.size()) == 0));
+          (start.empty() || (rest[0] == start[0] && start_matches(rest.data(), start)));
       if (reserved) {
         reserved_comment_start(file, rest.substr(start.size()));
         rest.remove_prefix(start.size() + 1);

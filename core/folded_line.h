@@ -51,6 +51,8 @@ class TitleDecoder {
     }
   }
 
+  void run_store(std::string_view run);  // characters that stand for themselves
+
   std::span<char, title_limit + 1> title_;
   std::size_t length_ = 0;
   State state_ = State::title;

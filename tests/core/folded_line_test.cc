@@ -194,4 +194,26 @@ TEST(TitleDecoder, LongTitlesInManyPieces) {
   EXPECT_EQ(std::string(title.data()), std::string(title_limit, 't'));
 }
 
+// The run of characters that stand for themselves is found in blocks: a ':',
+// an escape or a NUL is met at every offset of titles around the block size.
+TEST(TitleDecoder, SpecialCharacterAtEveryOffset) {
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string line(size, 'x');
+      for (std::size_t i = 0; i < size; ++i) line[i] = static_cast<char>('a' + i % 26);
+      const std::string before = line.substr(0, at);
+      line[at] = ':';
+      Decoded d = decode(line);
+      EXPECT_EQ(d.title, before) << size << " " << at;
+      EXPECT_EQ(d.rest, line.substr(at + 1)) << size << " " << at;
+      d = decode(before + "\\66;" + line.substr(at + 1));
+      EXPECT_EQ(d.title, before + "B" + line.substr(at + 1)) << size << " " << at;
+      line[at] = '\0';
+      d = decode(line);
+      EXPECT_EQ(d.title, before) << size << " " << at;
+      EXPECT_EQ(d.rest, "") << size << " " << at;
+    }
+  }
+}
+
 }  // namespace
