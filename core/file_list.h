@@ -12,7 +12,8 @@ class FileList {
  public:
   explicit FileList(Output& output) : output_(output) {}
 
-  // Writes `name` unless it was written before; standard input is "-".
+  // Writes `name` unless it was written before, and delivers it at once;
+  // standard input is "-".
   void add(std::string_view name);
 
  private:
