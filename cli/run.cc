@@ -65,7 +65,6 @@ void run_inputs(const CommandLine& command_line, const FlattenOptions& options, 
   // nested files it opens, but its text goes nowhere: the output is the
   // list of the files read.
   Output discarded([](std::string_view) {}, Output::default_capacity / 16);
-  FileList files_read(output);
   Output& text = options.list_files ? discarded : output;
   // The normal-colour escape is written twice at the start: that is what
   // the output has always begun with, and what comparisons expect.
@@ -81,6 +80,9 @@ void run_inputs(const CommandLine& command_line, const FlattenOptions& options, 
     standard_output_check();
   }
   const OutputFile output_file = output_file_find(standard_output_descriptor);
+  // Into a regular file the list goes at the end, as the text would: the
+  // file's size is what the refusal of an input that is the output weighs.
+  FileList files_read(output, output_file.descriptor < 0);
   const FlattenRun run{options, text, languages, &output_file,
                        options.list_files ? &files_read : nullptr};
   for (char* input : command_line.inputs) input_flatten(run, input);

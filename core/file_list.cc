@@ -4,7 +4,6 @@ void FileList::add(std::string_view name) {
   if (!seen_.emplace(name).second) return;
   output_.write(name);
   output_.put('\n');
-  // The flattening flushes only the text it discards: the list must be seen
-  // while the next open or read waits for a writer.
-  output_.flush();
+  // The flattening flushes only the text it discards.
+  if (deliver_each_) output_.flush();
 }
