@@ -265,8 +265,10 @@ class Flattening {
     if (output_file_ == nullptr || !file.identified ||
         !output_file_is(*output_file_, file.identity))
       return;
-    output_.flush();  // the file's size must count what was written
-    if (output_file_read_back(*output_file_)) {
+    // The file's size must count what was written. Under -M the text goes
+    // nowhere, but what it would have written counts all the same.
+    output_.flush();
+    if (output_.delivered() || output_file_read_back(*output_file_)) {
       fatal("input file is output file %s", file.message_name());
     }
   }

@@ -18,6 +18,7 @@ void Output::flush() {
   if (failed_ || used == 0) return;
   try {
     sink_(std::string_view(data_.get(), used));
+    delivered_ = true;
   } catch (...) {
     failed_ = true;
     throw;
@@ -30,6 +31,7 @@ void Output::write_through(std::string_view text) {
     if (failed_) return;
     try {
       sink_(text);
+      delivered_ = true;
     } catch (...) {
       failed_ = true;
       throw;

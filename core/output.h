@@ -54,6 +54,9 @@ class Output {
   // is handed on: what is buffered cannot be written either.
   void flush();
 
+  // Whether any byte was handed to the sink: the output so far is not empty.
+  bool delivered() const { return delivered_; }
+
  private:
   void write_through(std::string_view text);  // flushes, then takes `text`
 
@@ -62,6 +65,7 @@ class Output {
   std::size_t capacity_;
   std::size_t used_ = 0;
   bool failed_ = false;
+  bool delivered_ = false;
 };
 
 // A sink for the descriptor: every byte written, interrupted writes resumed;

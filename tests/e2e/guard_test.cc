@@ -77,6 +77,17 @@ TEST_F(GuardTest, ATruncatedOutputMayBeAnInput) {
   setup.output_flags = O_TRUNC;
   result_expect(box.run({"-M", "f"}, setup), "", "", 0);
   EXPECT_EQ(read("f"), box.drive_prefix() + "f\n");
+  // The text that -M does not write still counts: a run refused without -M
+  // is refused with it.
+  const std::string refused = "flatten: input file is output file " + box.drive_prefix() + "f\n";
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"g", "f"}, {"-a", "f"}}) {
+    SCOPED_TRACE(arguments.front());
+    result_expect(box.run(arguments, setup), "", refused, 1);
+    std::vector<std::string> listed = arguments;
+    listed.insert(listed.begin(), "-M");
+    result_expect(box.run(listed, setup), "", refused, 1);
+  }
 }
 
 // A nested name cut at the limit, by its expansion or by the title's own
