@@ -8,10 +8,11 @@
 #endif
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -185,8 +186,8 @@ TEST(LineReaderLines, WholeLinesWithoutNewlinesHoweverLong) {
 TEST(LineReader, ReportsReadErrorNotEnd) {
 #if defined(_WIN32)
   // No directory opens as a stream there; a write-only stream can't be read.
-  const std::string name =
-      (std::filesystem::temp_directory_path() / "line_reader_write_only").string();
+  const ScratchDirectory scratch;
+  const std::string name = scratch / "write_only";
   std::FILE* dir = std::fopen(name.c_str(), "wb");
 #else
   std::FILE* dir = std::fopen(".", "r");
@@ -198,9 +199,6 @@ TEST(LineReader, ReportsReadErrorNotEnd) {
   LineReader blocks(dir);
   EXPECT_EQ(blocks.block_next(text), LineReader::Status::error);
   std::fclose(dir);
-#if defined(_WIN32)
-  std::remove(name.c_str());
-#endif
 }
 
 }  // namespace

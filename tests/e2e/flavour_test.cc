@@ -43,6 +43,7 @@ TEST_F(FlavourTest, ColourDecision) {
   setup.environment = {{"TERM", "xterm"}};
   result_expect(box.run({"-"}, setup), plain, "", 0);  // a file is no terminal anywhere
 
+#if !defined(FLATTEN_TARGET_WINDOWS)
   if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   // On OS/2 any character device gets colour, whatever TERM says.
   struct Case {
@@ -57,6 +58,7 @@ TEST_F(FlavourTest, ColourDecision) {
     result_expect(box.run({"-"}, setup), os2 || c.unix_colour ? coloured : plain, "", 0);
     result_expect(box.run({"-A", "-"}, setup), plain, "", 0);
   }
+#endif
 }
 
 // The Unix programs take the arguments as the shell left them; the OS/2 and
