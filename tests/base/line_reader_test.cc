@@ -9,10 +9,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -227,8 +228,8 @@ TEST(LineReaderBlocks, ParkingGivesBackExactlyTheBytesNotTaken) {
 TEST(LineReader, ReportsReadErrorNotEnd) {
 #if defined(_WIN32)
   // No directory opens as a stream there; a write-only stream can't be read.
-  const std::string name =
-      (std::filesystem::temp_directory_path() / "line_reader_write_only").string();
+  const ScratchDirectory scratch;
+  const std::string name = scratch / "write_only";
   std::FILE* dir = std::fopen(name.c_str(), "wb");
 #else
   std::FILE* dir = std::fopen(".", "r");
@@ -238,9 +239,6 @@ TEST(LineReader, ReportsReadErrorNotEnd) {
   LineReader blocks(dir);
   EXPECT_EQ(blocks.block_next(text), LineReader::Status::error);
   std::fclose(dir);
-#if defined(_WIN32)
-  std::remove(name.c_str());
-#endif
 }
 
 }  // namespace

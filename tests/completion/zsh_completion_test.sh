@@ -27,8 +27,12 @@ PS1='%% '
 ZSHRC
 
 cd "$scratch/work" || exit 1
+# When one command of a pipeline ends, zsh sends SIGCONT to the others; one
+# that arrives while the leak checker of a sanitizer build stops flatten at
+# its exit cancels that stop, and flatten then spins for ever. The completion
+# drops flatten's messages, so no leak report would be seen there anyway.
 tmux_start "$scratch" env -i TERM=xterm HOME="$scratch/home" PATH="$scratch/bin:/usr/bin:/bin" \
-  zsh --no-globalrcs -i
+  ASAN_OPTIONS=detect_leaks=0 zsh --no-globalrcs -i
 tmux_wait_for '%' || exit 1
 
 failures=0
@@ -38,7 +42,8 @@ failures=0
 # trailing blanks, so the space after a completed word does not show.
 complete() {
   tmux_keys C-u C-l
-  tmux_wait_for_screen '%' || { ((failures++)); return; }
+  # A shell that never clears its line answers no later case either.
+  tmux_wait_for_screen '%' || exit 1
   tmux_keys -l "$1"
   shift
   local expected

@@ -45,6 +45,7 @@ TEST_F(FlavourTest, ColourDecision) {
   setup.environment = {{"NO_COLOR", "1"}};
   result_expect(box.run({"-a", "-"}, setup), coloured, "", 0);  // -a wins over NO_COLOR
 
+#if !defined(FLATTEN_TARGET_WINDOWS)
   if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   // On OS/2 any character device gets colour, whatever TERM says.
   struct Case {
@@ -65,6 +66,7 @@ TEST_F(FlavourTest, ColourDecision) {
     result_expect(box.run({"-"}, setup), plain, "", 0);
     result_expect(box.run({"-a", "-"}, setup), coloured, "", 0);
   }
+#endif
 }
 
 // The Unix programs take the arguments as the shell left them; the OS/2 and

@@ -51,9 +51,9 @@ TEST_F(RunTest, UsageErrorsWriteUsageOnlyToStandardError) {
   }
 }
 
+// A Windows program always gets its name: the command line holds it.
+#if !defined(FLATTEN_TARGET_WINDOWS)
 TEST_F(RunTest, AnEmptyArgumentVectorIsAUsageError) {
-  // A Windows program always gets its name: the command line holds it.
-  if (windows) GTEST_SKIP() << "no empty argument vector on Windows";
   ProgramSetup setup;
   setup.no_program_name = true;
   const ProgramResult r = box.run({}, setup);
@@ -61,6 +61,7 @@ TEST_F(RunTest, AnEmptyArgumentVectorIsAUsageError) {
   EXPECT_TRUE(r.err.starts_with("usage: flatten ")) << r.err;
   EXPECT_EQ(r.status, 1);
 }
+#endif
 
 TEST_F(RunTest, ListingAloneReadsNoInput) {
   ProgramSetup setup;
@@ -131,14 +132,18 @@ TEST_F(RunTest, ExplicitColourIgnoresTheTerminal) {
   const std::string coloured = normal + normal + "int a;\n  " + fold + "... body" + normal + "\n";
   result_expect(box.run({"-a", "a.c"}), coloured, "", 0);
   result_expect(box.run({"-A", "-a", "a.c"}), coloured, "", 0);
+#if !defined(FLATTEN_TARGET_WINDOWS)
   if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   ProgramSetup terminal;
   terminal.output_terminal = true;
   terminal.environment = {{"TERM", "xterm"}};
   result_expect(box.run({"-A", "a.c"}, terminal), a_out, "", 0);
   result_expect(box.run({"-a", "-A", "a.c"}, terminal), a_out, "", 0);
+#endif
 }
 
+// Windows decides on a console, which only the file layer's tests give.
+#if !defined(FLATTEN_TARGET_WINDOWS)
 TEST_F(RunTest, AutomaticColourNeedsAColourTerminal) {
   if (!terminal_available()) GTEST_SKIP() << "no pseudo-terminal";
   const std::string coloured = normal + normal + "int a;\n  " + fold + "... body" + normal + "\n";
@@ -158,6 +163,7 @@ TEST_F(RunTest, AutomaticColourNeedsAColourTerminal) {
     result_expect(box.run({"a.c"}, setup), c.colour ? coloured : a_out, "", 0);
   }
 }
+#endif
 
 TEST_F(RunTest, FileNamesAreNormalisedOrRefused) {
   box.write("sub/b.c", "b\n");

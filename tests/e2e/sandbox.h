@@ -36,9 +36,12 @@ struct ProgramSetup {
   std::string program;                  // another build of flatten to run, when set
 };
 
-// Whether this machine can give a test a terminal (a pseudo-terminal); never
-// on Windows, where the program's console can't be read back.
+// Whether this machine can give a test a terminal (a pseudo-terminal). There
+// is none on Windows, where the program's console can't be read back: the
+// suites leave the terminal cases out there.
+#if !defined(FLATTEN_TARGET_WINDOWS)
 bool terminal_available();
+#endif
 
 class Sandbox {
  public:

@@ -57,11 +57,6 @@ HANDLE stream_handle(const std::string& name, bool write, int flags = O_TRUNC) {
 
 }  // namespace
 
-// A console can't be given to the program from here.
-bool terminal_available() {
-  return false;
-}
-
 Sandbox::Sandbox() {
   directory_ = scratch_directory_make("flatten-test-");
   check(!directory_.empty(), "sandbox directory");

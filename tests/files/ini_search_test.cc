@@ -9,6 +9,8 @@
 #include "files/files.h"
 #include "tests/files/layer_results.h"
 #if !defined(FLATTEN_DOS_RULES)
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -69,12 +71,47 @@ TEST_F(IniSearch, ReadableFileCheckWantsARegularFile) {
   EXPECT_EQ(readable_file_check(""), 0);
 }
 
+// What `checks` gives, written by a child process that runs it as nobody
+// (uid and gid 65534, no groups): root reads every file. Empty when the child
+// could not become nobody.
+template <typename Checks>
+std::string unprivileged_result(Checks&& checks) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    const std::string result = checks();
+    _exit(write(pipe_ends[1], result.data(), result.size()) == static_cast<ssize_t>(result.size())
+              ? 0
+              : 1);
+  }
+  close(pipe_ends[1]);
+  std::string result;
+  char block[256];
+  for (ssize_t got; (got = read(pipe_ends[0], block, sizeof block)) > 0;) result.append(block, got);
+  close(pipe_ends[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || status != 0) return {};
+  return result;
+}
+
 TEST_F(IniSearch, UnreadableFileDoesNotCount) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   file_write("locked", "x", 0000);
   file_write(scratch_ / ".flattenrc", "x", 0000);
-  EXPECT_EQ(readable_file_check("locked"), 0);
-  EXPECT_EQ(result_of(ini_filename_find("flatten")), "flatten.ini");
+  const auto checks = [] {
+    return std::to_string(readable_file_check("locked")) + " " +
+           result_of(ini_filename_find("flatten")).value_or("(none)");
+  };
+  const std::string expected = "0 flatten.ini";
+  if (geteuid() != 0) {
+    EXPECT_EQ(checks(), expected);
+    return;
+  }
+  // Root runs the checks as nobody, who must reach the scratch directory.
+  ASSERT_EQ(chmod(scratch_.path().c_str(), 0755), 0);
+  EXPECT_EQ(unprivileged_result(checks), expected) << "(empty: the child could not become nobody)";
 }
 
 TEST_F(IniSearch, RcFileInTheRecordedHome) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "files/files.h"
 #include "tests/files/layer_results.h"
@@ -237,6 +238,21 @@ std::set<std::string> entries_of(const std::string& directory, const std::string
 
 #if !defined(FLATTEN_DOS_RULES)
 
+}  // namespace
+
+// The names that mkstemp filled in: this test program reaches mkstemp through
+// the wrapper below (linked with --wrap=mkstemp), so a test learns the name
+// of each file made without watching /tmp, where other programs make theirs.
+std::vector<std::string> temp_names_made;
+extern "C" int __real_mkstemp(char* name_template);
+extern "C" int __wrap_mkstemp(char* name_template) {
+  const int descriptor = __real_mkstemp(name_template);
+  if (descriptor >= 0) temp_names_made.emplace_back(name_template);
+  return descriptor;
+}
+
+namespace {
+
 TEST(TempFileCreate, CreatesAPrivateFileInTmp) {
   char area[32];
   std::fill(std::begin(area), std::end(area), '#');
@@ -263,14 +279,18 @@ TEST(TempFileCreate, CreatesAPrivateFileInTmp) {
 }
 
 TEST(TempFileCreate, FailuresLeaveNothingBehind) {
-  const std::set<std::string> before = entries_of("/tmp", "zo");
   const std::set<std::string> descriptors = entries_of("/proc/self/fd", "");
+  temp_names_made.clear();
   char area[32] = "untouched";
   EXPECT_EQ(temp_file_create(area, 13, "w"), nullptr);  // the name does not fit
   EXPECT_STREQ(area, "untouched");
+  EXPECT_TRUE(temp_names_made.empty()) << "a file was made for a name that does not fit";
+  // The file is made before the mode is refused, and must go again.
   EXPECT_EQ(temp_file_create(area, sizeof area, "no such mode"), nullptr);
   EXPECT_STREQ(area, "untouched");
-  EXPECT_EQ(entries_of("/tmp", "zo"), before);
+  ASSERT_EQ(temp_names_made.size(), 1u);
+  EXPECT_EQ(temp_names_made[0].rfind("/tmp/zo", 0), 0u) << temp_names_made[0];
+  EXPECT_FALSE(std::filesystem::exists(temp_names_made[0])) << temp_names_made[0] << " is left";
   EXPECT_EQ(entries_of("/proc/self/fd", ""), descriptors);
 }
 
