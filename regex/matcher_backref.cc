@@ -65,6 +65,11 @@ struct Run {
   std::vector<std::array<RegexCapturePair, REGEX_MAX_CAPTURES>> blocks;
   std::vector<int> free_blocks;
   std::vector<std::uint32_t> key;
+  // Per level, for the key being made: whether every close of the group
+  // reachable from its state is marked (valid where shut_call is call).
+  std::vector<bool> shut;
+  std::vector<unsigned> shut_call;
+  unsigned call = 0;
   int current = 0;
 
   Run(const RegexProgram& p, const BackrefPlan& pl, int f, const char* t, int l, Order o, bool c,
@@ -78,7 +83,9 @@ struct Run {
         with_captures(c),
         memo(m),
         budget(b),
-        marks(static_cast<std::size_t>(p.edge_count), -1) {
+        marks(static_cast<std::size_t>(p.edge_count), -1),
+        shut(m ? pl.level_parent.size() : 0),
+        shut_call(m ? pl.level_parent.size() : 0, 0) {
     frames.push_back(Frame{0, -1, block_take(), pl.root});
   }
 
@@ -123,6 +130,7 @@ struct Run {
   }
 
   bool remember(int p, int s);
+  bool idle(int i) const;
 
   void walk(int p, int s) {
     // Positions never go back on a forward walk, so nothing past the limit
@@ -188,14 +196,40 @@ struct Run {
 // the count (capped where no further pair is read), the pairs read and the
 // start of the pair still open. Everything else the rest of the walk reads
 // is the same for every path to this point, or is never read again.
+bool Run::idle(int i) const {
+  if (plan.zero_idle[i]) return true;
+  const int e = plan.zero_edge[i];
+  if (plan.idle_inner[e] < 0) return false;
+  for (int level = plan.idle_inner[e];; level = plan.level_parent[level]) {
+    if (shut_call[level] == call && shut[level]) return true;
+    if (level == plan.idle_outer[e]) return false;
+  }
+}
+
 bool Run::remember(int p, int s) {
   key.clear();
   key.push_back(static_cast<std::uint32_t>(s));
   key.push_back(static_cast<std::uint32_t>(p));
+  const int first = plan.zero_start[s];
+  const int last = plan.zero_start[s + 1];
+  // Which groups have every close reachable from here marked.
+  ++call;
+  for (int i = first; i < last; ++i) {
+    const int e = plan.zero_edge[i];
+    const int level = plan.closes[e];
+    if (level < 0) continue;
+    const bool marked = marks[e] == p;
+    if (shut_call[level] != call) {
+      shut_call[level] = call;
+      shut[level] = marked;
+    } else if (!marked) {
+      shut[level] = false;
+    }
+  }
   std::uint32_t word = 0;
   int bit = 0;
-  for (int i = plan.zero_start[s]; i < plan.zero_start[s + 1]; ++i) {
-    if (marks[plan.zero_edge[i]] == p) word |= std::uint32_t{1} << bit;
+  for (int i = first; i < last; ++i) {
+    if (marks[plan.zero_edge[i]] == p && !idle(i)) word |= std::uint32_t{1} << bit;
     if (++bit == 32) {
       key.push_back(word);
       word = 0;
