@@ -162,7 +162,6 @@ void zero_reach_find(const RegexProgram& p, BackrefPlan& plan) {
 struct Stage {
   bool productive;    // a consuming edge is reachable
   std::uint8_t ways;  // distinct closes of the level reachable, 2 for more
-  int way;            // the close when there is exactly one
 };
 
 class Outwards {
@@ -200,7 +199,7 @@ class Outwards {
         }
       }
       const std::uint8_t ways = static_cast<std::uint8_t>(std::min<std::size_t>(held.size(), 2));
-      stages.push_back(Stage{productive, ways, held.size() == 1 ? held[0] : -1});
+      stages.push_back(Stage{productive, ways});
       if (level == static_cast<int>(levels_.parent.size()) - 1) break;  // the root
       level = levels_.parent[level];
       ++stage;
@@ -237,10 +236,11 @@ class Outwards {
 //     could take again is itself such an edge of an outer group, and the
 //     argument repeats outwards), and e's mark changes nothing;
 // (b) when the walk is inside G and cannot reach e's source without
-//     closing G, and one single close of G is all it can take there and
-//     all e's side can take, reaching e means taking that close, and
-//     getting anywhere after e means taking it twice at p, which its mark
-//     forbids: again e's mark changes nothing.
+//     closing G, and e leads to one single close c of G: the walk took e
+//     at p in an occurrence that it either left through c, which is marked
+//     now, or is still in, and then c is the only close it can take from
+//     here. Either way a walk that takes e at p again cannot close G
+//     after it: again e's mark changes nothing.
 // Dropping such marks leaves every path that records an end, in the same
 // order, so configurations that differ only in them walk alike.
 void idle_marks_find(const RegexProgram& p, const Levels& levels, BackrefPlan& plan) {
@@ -290,7 +290,7 @@ void idle_marks_find(const RegexProgram& p, const Levels& levels, BackrefPlan& p
   plan.zero_idle.assign(plan.zero_edge.size(), false);
   for (int s = 0; s < n; ++s) {
     if (levels.of_state[s] == kUnknown || plan.zero_start[s] == plan.zero_start[s + 1]) continue;
-    const std::vector<Stage> own = outwards.walk(s);
+    outwards.walk(s);
     for (int i = plan.zero_start[s]; i < plan.zero_start[s + 1]; ++i) {
       const int e = plan.zero_edge[i];
       const int from = source[e];
@@ -301,10 +301,7 @@ void idle_marks_find(const RegexProgram& p, const Levels& levels, BackrefPlan& p
         while (depth[l] > depth[level]) l = levels.parent[l];
         if (l != level || outwards.stage_of(from) <= static_cast<int>(stage)) continue;
         if (!idle_in(e, level)) continue;
-        const Stage& there = stage_in(p.edges[e].target, level);
-        const Stage& here = own[stage];
-        if (here.ways > 1 || there.ways > 1) continue;
-        if (here.ways == 1 && there.ways == 1 && here.way != there.way) continue;
+        if (stage_in(p.edges[e].target, level).ways > 1) continue;
         plan.zero_idle[i] = true;
         break;
       }

@@ -7,11 +7,15 @@
 // state's own accept after its edges, and stops at the first path that
 // ends there: the walk order turned round, where again no configuration
 // needs a second visit. Both walks are then polynomial in the text for a
-// fixed number of pairs read by back-references. Zero-width edges at one
-// position can still combine in as many ways as the pattern has orders of
-// them (the marks of the edges taken there are part of a configuration,
-// since they decide which groups may close again): a walk stops as soon as
-// an end settles its answer, and the budget bounds the rest.
+// fixed number of pairs read by back-references. The marks of the
+// zero-width edges taken at one position are part of a configuration too,
+// since they decide which edges may be taken again there; the key keeps
+// only those that still can change the rest of the walk (the plan says
+// which cannot), so counted copies of empty groups in a repeated group
+// with one way out give configurations polynomial in the copies. Where a
+// group has several ways out or consumes inside, orders of its zero-width
+// edges can still combine in many ways: a walk stops as soon as an end
+// settles its answer, and the budget bounds the rest.
 #include "regex/matcher_backref.h"
 
 #include <algorithm>
@@ -192,7 +196,10 @@ struct Run {
 };
 
 // The key: state, position, which guarded edges that can still be reached
-// without consuming are marked here, and per frame from the innermost out
+// without consuming are marked here and can still matter (a mark of an
+// edge that the plan finds idle from this state, or idle once a group's
+// every close reachable from here is marked, reads as unmarked), and per
+// frame from the innermost out
 // the count (capped where no further pair is read), the pairs read and the
 // start of the pair still open. Everything else the rest of the walk reads
 // is the same for every path to this point, or is never read again.
