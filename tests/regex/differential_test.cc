@@ -88,6 +88,8 @@ class Differential {
   // empty, read back inside or after it: the walks where the same
   // zero-width edges come round again at one position, many times over.
   void repetition_round() {
+    // Such walks grow fast with the text: cheap ones cover them as well.
+    work_ = 20000;
     static const char* const pieces[] = {"()",    "()*",  "(|a)", "(()|b)", "a?",   "()+",
                                          "(\\<)", "($)*", "(^)*", "(a*)",   "(()*)"};
     static const char* const counts[] = {"", "{2}", "{3}", "{2,}", "{1,3}", "*"};
@@ -127,7 +129,7 @@ class Differential {
   void texts_check(const Regex* regex, const std::string& text) {
     SCOPED_TRACE("text «" + text + "»");
     ++texts_;
-    if (!reference_walk_affordable(regex, text.c_str())) return;
+    if (!reference_walk_affordable(regex, text.c_str(), work_)) return;
     ++matched_;
     const char* t = text.c_str();
     const int length = static_cast<int>(text.size());
@@ -146,6 +148,7 @@ class Differential {
 
   std::mt19937 random_;
   PatternGenerator patterns_;
+  long long work_ = 200000;  // the most a text may cost the reference
   int compiled_ = 0;
   int with_backrefs_ = 0;
   int texts_ = 0;

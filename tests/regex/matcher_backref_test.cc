@@ -104,22 +104,28 @@ TEST(MatcherBackrefTest, GivesWhatTheExhaustiveWalkGives) {
 // Counted copies of empty groups inside a repeated group, read back: the
 // walk drops from its key the marks that can no longer change it. Each
 // case is one where a mark could be taken for such and is not: the group
-// has two ways out, something inside it consumes, a later back-reference
-// reads the copies, or the copies repeat without a group around them.
+// has two ways out, something inside it consumes (before the copies or
+// after them), a later back-reference reads the copies, or the copies
+// repeat without a group around them.
 TEST(MatcherBackrefTest, RepeatedEmptyGroupsKeepTheMarksThatMatter) {
   const char* const patterns[] = {
-      "(()*{3}\\2)*x",       "(()*{3}\\2)*",           "(()*{2}\\2()?)*x",
-      "(()*{2}\\2()*)*x",    "(()*{2}\\2|()\\1)*x",    "((()|a)*{2}\\2)*x",
-      "((a*)()*{2}\\3)*x",   "(()*{2}\\2)*(()*\\3)*x", "((()*{2}\\3)*)*x",
-      "(()*{2}\\2){2,}x",    "(()?{3}\\3)*\\1x",       "((\\<)*{2}()\\2)*x",
-      "(()*{2}\\2$)*(b|x)",  "(^()*{2}\\2)*a",         "((()()){2}\\4)*x",
-      "(()+{2}\\2|a)*\\1x",  "(()*{4}\\2()?)*x",       "(()*{4}\\2|()*{2}\\2)*x",
-      "(()*{4}\\2()?)*\\2x", "(()?{4}\\2()?)*\\2x",    "(()*{4}\\2|()\\2)*\\2x",
+      "(()*{3}\\2)*x",          "(()*{3}\\2)*",
+      "(()*{2}\\2()?)*x",       "(()*{2}\\2()*)*x",
+      "(()*{2}\\2|()\\1)*x",    "((()|a)*{2}\\2)*x",
+      "((a*)()*{2}\\3)*x",      "(()*{2}\\2)*(()*\\3)*x",
+      "((()*{2}\\3)*)*x",       "(()*{2}\\2){2,}x",
+      "(()?{3}\\3)*\\1x",       "((\\<)*{2}()\\2)*x",
+      "(()*{2}\\2$)*(b|x)",     "(^()*{2}\\2)*a",
+      "((()()){2}\\4)*x",       "(()+{2}\\2|a)*\\1x",
+      "(()*{4}\\2()?)*x",       "(()*{4}\\2|()*{2}\\2)*x",
+      "(()*{4}\\2()?)*\\2x",    "(((^)**(()|b){2,}\\1(){2,}\\1)+)*\\1",
+      "(()*{2}b?\\2)*x",        "(()?{4}\\2()?)*\\2x",
+      "(()*{4}\\2|()\\2)*\\2x",
   };
   for (const char* pattern : patterns) {
     const RegexPtr regex = compiled(pattern);
     ASSERT_NE(regex, nullptr);
-    for (const char* text : {"", "x", "ax", "aax", "xb", "ab"}) {
+    for (const char* text : {"", "x", "b", "ax", "aax", "xb", "ab"}) {
       SCOPED_TRACE(std::string(pattern) + " on " + text);
       const int length = static_cast<int>(std::string(text).size());
       for (int flags = 0; flags < 4; ++flags)
