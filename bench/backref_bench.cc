@@ -8,7 +8,9 @@
 // matched, searched and searched for the last match on the empty text
 // with the unbounded operations: each order of their zero-width edges is
 // a path of its own, and an end that settles the answer ends the walk. The
-// same with an «x» that never matches shows what is left when none does.
+// same with an «x» that never matches (on the empty text and on 40 "a"s)
+// needs the memory to forget marks that can no longer matter; the
+// exhaustive walk is timed beside it at small counts.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -100,22 +102,25 @@ void memoised(benchmark::State& state) {
 
 enum class Operation { kMatch, kSearch, kSearchLast };
 
-void repeated(benchmark::State& state, const std::string& pattern, Operation operation) {
+void repeated(benchmark::State& state, const std::string& pattern, Operation operation,
+              const std::string& text) {
   Regex* regex = compiled(state, pattern.c_str());
   if (regex == nullptr) return;
+  const char* t = text.c_str();
+  const int n = static_cast<int>(text.size());
   int result = 0;
   for (auto _ : state) {
     int start = 0;
     int length = 0;
     switch (operation) {
       case Operation::kMatch:
-        result = regex_match(regex, 0, "", 0, nullptr) + 1;
+        result = regex_match(regex, 0, t, 0, nullptr) + 1;
         break;
       case Operation::kSearch:
-        result = regex_search(regex, 0, "", 0, &start, &length, nullptr);
+        result = regex_search(regex, 0, t, 0, &start, &length, nullptr);
         break;
       case Operation::kSearchLast:
-        result = regex_search_last(regex, 0, "", 0, &start, &length, nullptr);
+        result = regex_search_last(regex, 0, t, n, &start, &length, nullptr);
         break;
     }
     benchmark::DoNotOptimize(result);
@@ -135,15 +140,31 @@ void repeated_register() {
       const std::string pattern = "(()*{" + std::to_string(copies) + "}\\2)*";
       benchmark::RegisterBenchmark(
           ("backref/repeated/" + std::string(name) + "/" + pattern).c_str(), repeated, pattern,
-          operation)
+          operation, std::string())
           ->Unit(benchmark::kMillisecond);
     }
-  for (const int copies : {6, 8, 10}) {
-    const std::string pattern = "(()*{" + std::to_string(copies) + "}\\2)*x";
-    benchmark::RegisterBenchmark(("backref/repeated/match/" + pattern).c_str(), repeated, pattern,
-                                 Operation::kMatch)
-        ->Unit(benchmark::kMillisecond);
-  }
+  const std::string as(40, 'a');
+  for (const int copies : {6, 8, 10, 20, 40})
+    for (const auto& [name, operation] : operations)
+      for (const std::string* text : {&as, static_cast<const std::string*>(nullptr)}) {
+        // The empty text only for matching: a search there knows at once
+        // that no "x" can come.
+        if (text == nullptr && operation != Operation::kMatch) continue;
+        const std::string pattern = "(()*{" + std::to_string(copies) + "}\\2)*x";
+        const std::string on = text ? " on a^40" : " on the empty text";
+        benchmark::RegisterBenchmark(
+            ("backref/repeated/" + std::string(name) + "/" + pattern + on).c_str(), repeated,
+            pattern, operation, text ? *text : std::string())
+            ->Unit(benchmark::kMillisecond);
+      }
+}
+
+void repeated_exhaustive(benchmark::State& state) {
+  const std::string pattern = "(()*{" + std::to_string(state.range(0)) + "}\\2)*x";
+  Regex* regex = compiled(state, pattern.c_str());
+  if (regex == nullptr) return;
+  for (auto _ : state) benchmark::DoNotOptimize(regex_match_reference(regex, 0, "", 0, nullptr));
+  regex_free(regex);
 }
 
 const bool registered = [] {
@@ -156,6 +177,12 @@ const bool registered = [] {
       benchmark::RegisterBenchmark(("backref/unbounded/" + label).c_str(), unbounded, h)
           ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("backref/repeated/exhaustive/(()*{k}\\2)*x on the empty text",
+                               repeated_exhaustive)
+      ->Arg(4)
+      ->Arg(6)
+      ->Arg(8)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("backref/exhaustive/(a*)*\\1b", exhaustive)
       ->Arg(16)
       ->Arg(18)

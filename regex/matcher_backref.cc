@@ -7,11 +7,15 @@
 // state's own accept after its edges, and stops at the first path that
 // ends there: the walk order turned round, where again no configuration
 // needs a second visit. Both walks are then polynomial in the text for a
-// fixed number of pairs read by back-references. Zero-width edges at one
-// position can still combine in as many ways as the pattern has orders of
-// them (the marks of the edges taken there are part of a configuration,
-// since they decide which groups may close again): a walk stops as soon as
-// an end settles its answer, and the budget bounds the rest.
+// fixed number of pairs read by back-references. The marks of the
+// zero-width edges taken at one position are part of a configuration too,
+// since they decide which edges may be taken again there; the key keeps
+// only those that still can change the rest of the walk (the plan says
+// which cannot), so counted copies of empty groups in a repeated group
+// with one way out give configurations polynomial in the copies. Where a
+// group has several ways out or consumes inside, orders of its zero-width
+// edges can still combine in many ways: a walk stops as soon as an end
+// settles its answer, and the budget bounds the rest.
 #include "regex/matcher_backref.h"
 
 #include <algorithm>
@@ -65,6 +69,11 @@ struct Run {
   std::vector<std::array<RegexCapturePair, REGEX_MAX_CAPTURES>> blocks;
   std::vector<int> free_blocks;
   std::vector<std::uint32_t> key;
+  // Per level, for the key being made: whether every close of the group
+  // reachable from its state is marked (valid where shut_call is call).
+  std::vector<bool> shut;
+  std::vector<unsigned> shut_call;
+  unsigned call = 0;
   int current = 0;
 
   Run(const RegexProgram& p, const BackrefPlan& pl, int f, const char* t, int l, Order o, bool c,
@@ -78,7 +87,9 @@ struct Run {
         with_captures(c),
         memo(m),
         budget(b),
-        marks(static_cast<std::size_t>(p.edge_count), -1) {
+        marks(static_cast<std::size_t>(p.edge_count), -1),
+        shut(m ? pl.level_parent.size() : 0),
+        shut_call(m ? pl.level_parent.size() : 0, 0) {
     frames.push_back(Frame{0, -1, block_take(), pl.root});
   }
 
@@ -123,6 +134,7 @@ struct Run {
   }
 
   bool remember(int p, int s);
+  bool idle(int i) const;
 
   void walk(int p, int s) {
     // Positions never go back on a forward walk, so nothing past the limit
@@ -184,18 +196,47 @@ struct Run {
 };
 
 // The key: state, position, which guarded edges that can still be reached
-// without consuming are marked here, and per frame from the innermost out
+// without consuming are marked here and can still matter (a mark of an
+// edge that the plan finds idle from this state, or idle once a group's
+// every close reachable from here is marked, reads as unmarked), and per
+// frame from the innermost out
 // the count (capped where no further pair is read), the pairs read and the
 // start of the pair still open. Everything else the rest of the walk reads
 // is the same for every path to this point, or is never read again.
+bool Run::idle(int i) const {
+  if (plan.zero_idle[i]) return true;
+  const int e = plan.zero_edge[i];
+  if (plan.idle_inner[e] < 0) return false;
+  for (int level = plan.idle_inner[e];; level = plan.level_parent[level]) {
+    if (shut_call[level] == call && shut[level]) return true;
+    if (level == plan.idle_outer[e]) return false;
+  }
+}
+
 bool Run::remember(int p, int s) {
   key.clear();
   key.push_back(static_cast<std::uint32_t>(s));
   key.push_back(static_cast<std::uint32_t>(p));
+  const int first = plan.zero_start[s];
+  const int last = plan.zero_start[s + 1];
+  // Which groups have every close reachable from here marked.
+  ++call;
+  for (int i = first; i < last; ++i) {
+    const int e = plan.zero_edge[i];
+    const int level = plan.closes[e];
+    if (level < 0) continue;
+    const bool marked = marks[e] == p;
+    if (shut_call[level] != call) {
+      shut_call[level] = call;
+      shut[level] = marked;
+    } else if (!marked) {
+      shut[level] = false;
+    }
+  }
   std::uint32_t word = 0;
   int bit = 0;
-  for (int i = plan.zero_start[s]; i < plan.zero_start[s + 1]; ++i) {
-    if (marks[plan.zero_edge[i]] == p) word |= std::uint32_t{1} << bit;
+  for (int i = first; i < last; ++i) {
+    if (marks[plan.zero_edge[i]] == p && !idle(i)) word |= std::uint32_t{1} << bit;
     if (++bit == 32) {
       key.push_back(word);
       word = 0;

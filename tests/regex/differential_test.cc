@@ -84,6 +84,42 @@ class Differential {
               "");
   }
 
+  // A repeated group around counted copies of pieces that can match
+  // empty, read back inside or after it: the walks where the same
+  // zero-width edges come round again at one position, many times over.
+  void repetition_round() {
+    // Such walks grow fast with the text: cheap ones cover them as well.
+    work_ = 20000;
+    static const char* const pieces[] = {"()",    "()*",  "(|a)", "(()|b)", "a?",   "()+",
+                                         "(\\<)", "($)*", "(^)*", "(a*)",   "(()*)"};
+    static const char* const counts[] = {"", "{2}", "{3}", "{2,}", "{1,3}", "*"};
+    static const char* const loops[] = {"*", "+", "{2,}", "{0,2}"};
+    static const char* const tails[] = {"", "x", "a", "\\1", "b$"};
+    const auto pick = [this](std::size_t n) { return static_cast<std::size_t>(random_() % n); };
+    std::string body;
+    const std::size_t n = 1 + pick(3);
+    for (std::size_t i = 0; i < n; ++i) {
+      body += pieces[pick(std::size(pieces))];
+      body += counts[pick(std::size(counts))];
+      if (pick(3) == 0) body += "\\" + std::to_string(1 + pick(3));
+    }
+    body += "\\" + std::to_string(1 + pick(3));
+    std::string pattern = "(" + body + ")" + loops[pick(std::size(loops))];
+    if (pick(4) == 0) pattern = "(" + pattern + ")*";
+    pattern += tails[pick(std::size(tails))];
+    SCOPED_TRACE("pattern «" + pattern + "»");
+    int error = -1;
+    RegexPtr regex(regex_compile(pattern.c_str(), 0, &error));
+    if (!regex) return;
+    ++compiled_;
+    if (program_has_backref(regex_program_of(regex.get()))) ++with_backrefs_;
+    for (int i = 0; i < 3; ++i) {
+      std::string text;
+      for (std::size_t length = pick(5); length > 0; --length) text += "abx"[pick(3)];
+      texts_check(regex.get(), text);
+    }
+  }
+
   int compiled() const { return compiled_; }
   int with_backrefs() const { return with_backrefs_; }
   int texts() const { return texts_; }
@@ -93,7 +129,7 @@ class Differential {
   void texts_check(const Regex* regex, const std::string& text) {
     SCOPED_TRACE("text «" + text + "»");
     ++texts_;
-    if (!reference_walk_affordable(regex, text.c_str())) return;
+    if (!reference_walk_affordable(regex, text.c_str(), work_)) return;
     ++matched_;
     const char* t = text.c_str();
     const int length = static_cast<int>(text.size());
@@ -112,6 +148,7 @@ class Differential {
 
   std::mt19937 random_;
   PatternGenerator patterns_;
+  long long work_ = 200000;  // the most a text may cost the reference
   int compiled_ = 0;
   int with_backrefs_ = 0;
   int texts_ = 0;
@@ -145,6 +182,19 @@ TEST(DifferentialTest, FastPathsGiveWhatTheReferenceGives) {
 // memory of walked configurations is shared by many paths.
 TEST(DifferentialTest, BackReferenceWalkGivesWhatTheReferenceGives) {
   differential_run(20270105, 4, 12);
+}
+
+TEST(DifferentialTest, RepeatedZeroWidthPiecesGiveWhatTheReferenceGives) {
+  const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261225));
+  const unsigned long rounds = setting("REGEX_DIFF_ROUNDS", 300);
+  SCOPED_TRACE("REGEX_DIFF_SEED=" + std::to_string(seed));
+  Differential differential(seed, 0, 4);
+  for (unsigned long i = 0; i < rounds; ++i) {
+    differential.repetition_round();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(differential.compiled(), static_cast<int>(rounds / 2));
+  EXPECT_GT(differential.matched(), differential.texts() * 9 / 10);
 }
 
 TEST(DifferentialTest, DeepPatternsCompileAsTheDefinitionSays) {

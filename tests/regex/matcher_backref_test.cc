@@ -101,6 +101,44 @@ TEST(MatcherBackrefTest, GivesWhatTheExhaustiveWalkGives) {
   }
 }
 
+// Counted copies of empty groups inside a repeated group, read back: the
+// walk drops from its key the marks that can no longer change it. Each
+// case is one where a mark could be taken for such and is not: the group
+// has two ways out, something inside it consumes (before the copies or
+// after them), a later back-reference reads the copies, or the copies
+// repeat without a group around them.
+TEST(MatcherBackrefTest, RepeatedEmptyGroupsKeepTheMarksThatMatter) {
+  const char* const patterns[] = {
+      "(()*{3}\\2)*x",          "(()*{3}\\2)*",
+      "(()*{2}\\2()?)*x",       "(()*{2}\\2()*)*x",
+      "(()*{2}\\2|()\\1)*x",    "((()|a)*{2}\\2)*x",
+      "((a*)()*{2}\\3)*x",      "(()*{2}\\2)*(()*\\3)*x",
+      "((()*{2}\\3)*)*x",       "(()*{2}\\2){2,}x",
+      "(()?{3}\\3)*\\1x",       "((\\<)*{2}()\\2)*x",
+      "(()*{2}\\2$)*(b|x)",     "(^()*{2}\\2)*a",
+      "((()()){2}\\4)*x",       "(()+{2}\\2|a)*\\1x",
+      "(()*{4}\\2()?)*x",       "(()*{4}\\2|()*{2}\\2)*x",
+      "(()*{4}\\2()?)*\\2x",    "(((^)**(()|b){2,}\\1(){2,}\\1)+)*\\1",
+      "(()*{2}b?\\2)*x",        "(()?{4}\\2()?)*\\2x",
+      "(()*{4}\\2|()\\2)*\\2x",
+  };
+  for (const char* pattern : patterns) {
+    const RegexPtr regex = compiled(pattern);
+    ASSERT_NE(regex, nullptr);
+    for (const char* text : {"", "x", "b", "ax", "aax", "xb", "ab"}) {
+      SCOPED_TRACE(std::string(pattern) + " on " + text);
+      const int length = static_cast<int>(std::string(text).size());
+      for (int flags = 0; flags < 4; ++flags)
+        for (int offset = 0; offset <= length; ++offset) {
+          EXPECT_EQ(backref_run_difference(regex.get(), flags, text, offset, length), "")
+              << "flags " << flags << " from " << offset;
+          EXPECT_EQ(interface_difference(regex.get(), flags, text, offset), "")
+              << "flags " << flags << " from " << offset;
+        }
+    }
+  }
+}
+
 // A check of work, not of time: the walk that took 5 s on 24 "a"s and four
 // times as long for every two more now needs a few thousand steps.
 TEST(MatcherBackrefTest, NestedRepetitionWithABackReferenceIsPolynomial) {
@@ -114,6 +152,34 @@ TEST(MatcherBackrefTest, NestedRepetitionWithABackReferenceIsPolynomial) {
                                   0, n, regex->start, nullptr, &memo, budget),
               -1);
     EXPECT_FALSE(budget.spent()) << n;
+  }
+}
+
+// Empty groups in counted copies inside a repeated group, read back, with
+// nothing after that can match: every order of taking the copies at one
+// position was a configuration of its own, about 3.5 times as many for each
+// further copy. Now the walk grows with the square of the copies.
+TEST(MatcherBackrefTest, RepeatedEmptyGroupsThatNeverMatchArePolynomial) {
+  for (const int copies : {12, 24}) {
+    const std::string pattern = "(()*{" + std::to_string(copies) + "}\\2)*x";
+    SCOPED_TRACE(pattern);
+    const RegexPtr regex = compiled(pattern.c_str());
+    ASSERT_NE(regex, nullptr);
+    for (int flags = 0; flags < 4; ++flags) {
+      KeySet memo;
+      MatchBudget budget(static_cast<long long>(copies) * copies * 20);
+      EXPECT_EQ(program_run_backref(*regex->program, regex->plan, flags, "", 0, 0, regex->start,
+                                    nullptr, &memo, budget),
+                -1);
+      EXPECT_FALSE(budget.spent()) << "flags " << flags;
+    }
+    const std::string text(40, 'a');
+    int status = -1;
+    int start = -1, length = -1;
+    EXPECT_EQ(
+        regex_search_bounded(regex.get(), 0, text.c_str(), 0, &start, &length, nullptr, &status),
+        0);
+    EXPECT_EQ(status, REGEX_COMPLETE);
   }
 }
 

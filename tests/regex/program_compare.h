@@ -181,14 +181,17 @@ inline std::string front_difference(const std::string& pattern, int flags) {
 // parts that match in many ways). The comparisons run it only where the
 // same walk, made with a budget, finishes from every start position of the
 // text: the reference's runs then take about as long. The flags that stop
-// at an accept only cut the walk short, so none are given.
+// at an accept only cut the walk short, and an end that settles the answer
+// ends the budgeted walk but not the reference's, so the check asks for
+// the shortest end with captures, which nothing settles.
 inline bool reference_walk_affordable(const Regex* regex, const char* text,
                                       long long work = 200000) {
   MatchBudget budget(work);
   const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));
   for (std::ptrdiff_t s = 0; s <= length; ++s) {
-    program_run_backref(*regex->program, regex->plan, 0, text, s, length, regex->start, nullptr,
-                        nullptr, budget);
+    RegexCaptures captures{};
+    program_run_backref(*regex->program, regex->plan, REGEX_SHORTEST, text, s, length, regex->start,
+                        &captures, nullptr, budget);
     if (budget.spent()) return false;
   }
   return true;
