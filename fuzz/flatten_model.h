@@ -174,9 +174,11 @@ class Model {
     if (std::find(open_.begin(), open_.end(), entry.identity) != open_.end()) {
       throw ModelFatal{"virtual fold cycle at " + name};
     }
-    // A file that the output goes to is refused unless it is empty: reading
-    // it would read back what the run writes.
-    if (entry.identity == settings_.output_identity && !entry.content->empty()) {
+    // A file that the output goes to is refused unless it is empty and
+    // nothing was written yet, which would be in it: reading it would read
+    // back what the run writes.
+    if (entry.identity == settings_.output_identity &&
+        (!entry.content->empty() || !output.empty())) {
       throw ModelFatal{"input file is output file " + name};
     }
     if (entry.directory) throw ModelFatal{"can't read file " + name};
