@@ -281,6 +281,18 @@ LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
   return {in, at, true};
 }
 
+std::size_t newline_count(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  std::size_t count = 0;
+  // 32 bytes a step; lines are counted only where a number is wanted, so
+  // each byte is counted once at most.
+  for (; end - at >= 32; at += 32)
+    count += static_cast<std::size_t>(std::popcount(newline_bits(at)));
+  for (; at != end; ++at) count += *at == '\n' ? 1 : 0;
+  return count;
+}
+
 std::size_t last_newline_find(std::string_view text) {
 #if defined(__GLIBC__)
   // The C library's backward search takes whole words at a time; a line

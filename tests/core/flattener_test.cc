@@ -153,7 +153,7 @@ TEST_F(Flattening, LongLinesPassInPieces) {
   for (const std::size_t capacity : {std::size_t{1}, std::size_t{7}, std::size_t{513},
                                      std::size_t{4096}, Output::default_capacity}) {
     const auto result = flatten("top.txt", capacity);
-    EXPECT_EQ(result.second, "bad reserved comment") << capacity;
+    EXPECT_EQ(result.second, dir.path() + "/top.txt:11: bad reserved comment") << capacity;
     EXPECT_TRUE(result.first == expected) << capacity << ": " << result.first.size() << " bytes";
   }
 }
@@ -216,11 +216,12 @@ TEST_F(Flattening, ErrorsInNestedFiles) {
     std::string nested;
     std::string message;
   } const cases[] = {
-      {"x\n#Sopen:0\n", "corrupt folded file, too many 'start folds'"},
-      {"x\n#E\n", "corrupt folded file, too many 'end folds'"},
-      {"x\n#\n", "bad reserved comment"},
-      {"x\n#Q\n", "bad reserved comment"},
+      {"x\n#Sopen:0\ny\n", "2: corrupt folded file, too many 'start folds'"},
+      {"x\n#E\n", "2: corrupt folded file, too many 'end folds'"},
+      {"x\n#\n", "2: bad reserved comment"},
+      {"x\n#Q\n", "2: bad reserved comment"},
   };
+  const std::string nested_name = filename_normalise((dir / "n.txt").c_str());
   const int before = open_descriptors();
   for (const Case& c : cases) {
     write("n.txt", c.nested);
@@ -228,7 +229,7 @@ TEST_F(Flattening, ErrorsInNestedFiles) {
     // nested file may not close it.
     write("top.txt", "first\n#Souter:0\n#Vn.txt:0\n#E\n");
     const auto result = flatten("top.txt");
-    EXPECT_EQ(result.second, c.message) << c.nested;
+    EXPECT_EQ(result.second, nested_name + ":" + c.message) << c.nested;
     EXPECT_TRUE(result.first.starts_with("first\n{{{ outer\n>>> n.txt\nx\n")) << result.first;
     EXPECT_EQ(open_descriptors(), before) << c.nested;
   }
@@ -438,9 +439,10 @@ TEST_F(Flattening, ReadErrorsAreNotTheEnd) {
   // Windows opens no directory as a stream; the name is the normalised one.
   std::string slashed = dir.path();
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  EXPECT_EQ(result.second, "can't open file " + slashed + "/sub");
+  EXPECT_EQ(result.second, dir.path() + "/top.txt:2: can't open file " + slashed + "/sub");
 #else
-  EXPECT_EQ(result.second, "can't read file " + dir.path() + "/sub");
+  // Told at the virtual fold that names it.
+  EXPECT_EQ(result.second, dir.path() + "/top.txt:2: can't read file " + dir.path() + "/sub");
 #endif
   EXPECT_EQ(result.first, "before\n>>> sub\n");
 }
