@@ -196,11 +196,11 @@ class Flattening {
         // Plain lines that pass unchanged or not at all, up to the next
         // reserved comment.
         const std::size_t length = line_start_find(rest, start);
+        // Hidden lines need no marker of their own: the fold end of their
+        // hidden fold writes nothing either, and asks for one.
         if (visible_) {
           if (marker_due_) source_mark(file, file.line_at(rest.data()));
           output_.write(rest.substr(0, length));
-        } else {
-          marker_due_ = markers_;
         }
         if (rest[length - 1] != '\n') line_ = visible_ ? LineState::plain : LineState::skipped;
         rest.remove_prefix(length);
