@@ -12,7 +12,8 @@ Language::Language(std::string_view name, std::string_view comment_start,
   std::size_t at = 0;
   for (std::size_t i = 0; i < 5; ++i) {
     if (i > 0) starts_[i - 1] = static_cast<std::uint16_t>(at);
-    std::memcpy(texts_.get() + at, texts[i].data(), texts[i].size());
+    // An absent text may have no data at all.
+    if (!texts[i].empty()) std::memcpy(texts_.get() + at, texts[i].data(), texts[i].size());
     at += texts[i].size();
     texts_[at++] = '\0';
   }
