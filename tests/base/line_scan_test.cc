@@ -146,8 +146,8 @@ TEST(NewlineCount, CountsEveryNewlineOnce) {
   std::string dense(20'000, '\n');
   for (const std::string* source : {&text, &dense}) {
     for (const std::size_t from : {0u, 1u, 15u, 63u}) {
-      for (const std::size_t length : {0u, 1u, 63u, 64u, 65u, 4031u, 4032u, 4033u, 16'129u,
-                                       19'000u}) {
+      for (const std::size_t length :
+           {0u, 1u, 63u, 64u, 65u, 4031u, 4032u, 4033u, 16'129u, 19'000u}) {
         const std::string_view piece = std::string_view(*source).substr(from, length);
         const auto slowly = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
         EXPECT_EQ(newline_count(piece), slowly) << from << " " << length;

@@ -32,7 +32,8 @@ TEST(LineMarker, TemplatesAndNames) {
       {"%n %x %", "n", 3, "%n %x %\n"},  // never handed to a formatter
       {"", "n", 3, "\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(marker(c.marker_template, c.name, c.line), c.text) << c.marker_template;
+  for (const Case& c : cases)
+    EXPECT_EQ(marker(c.marker_template, c.name, c.line), c.text) << c.marker_template;
 }
 
 }  // namespace

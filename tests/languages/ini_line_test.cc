@@ -179,11 +179,11 @@ TEST_F(IniLine, AFifthStringIsTheLineMarkerTemplate) {
       {R"(   "100%% %d")", "100%% %d"},
       {R"( "no directive")", "no directive"},
       {R"( "")", ""},
-      {R"( "%d %i")", ""},       // another % sequence
-      {R"( "%d %")", ""},        // a % that ends the string
-      {R"( "#line %d)", ""},     // never closed
-      {R"( "#line %d\)", ""},    // a backslash at the very end
-      {R"( x "#line %d")", ""},  // no string next
+      {R"( "%d %i")", ""},                         // another % sequence
+      {R"( "%d %")", ""},                          // a % that ends the string
+      {R"( "#line %d)", ""},                       // never closed
+      {R"( "#line %d\)", ""},                      // a backslash at the very end
+      {R"( x "#line %d")", ""},                    // no string next
       {" \"" + std::string(501, 'm') + "\"", ""},  // longer than a field
   };
   for (const Case& c : cases) {
