@@ -35,6 +35,10 @@ class LineReader {
   // device. Reading a regular file never waits.
   bool reads_wait() const { return !regular_; }
 
+  // Whether the last block's final newline is the reader's own, given to a
+  // last line that had none.
+  bool newline_added() const { return newline_added_; }
+
   // Gives the buffer back while another file is read: `unread`, the end of
   // the last block, is read again by the next call. A regular file is
   // simply set back to it; from anything else those bytes are kept aside.

@@ -24,8 +24,7 @@ Bytes bytes_fill(unsigned char c) {
 
 bool start_at(std::string_view text, std::size_t at, std::string_view start) {
   return text.size() - at >= start.size() && text[at] == start[0] &&
-         (start.size() < 2 || text[at + 1] == start[1]) &&
-         std::memcmp(text.data() + at, start.data(), start.size()) == 0;
+         (start.size() < 2 || text[at + 1] == start[1]) && start_matches(text.data() + at, start);
 }
 
 // For each of the `width` bytes at `at`: all ones when it is a newline

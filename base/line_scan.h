@@ -6,6 +6,15 @@
 #include <span>
 #include <string_view>
 
+// Whether the start.size() bytes at `at` are `start`. Compared here, byte by
+// byte: a comment start is a few bytes, fewer than a call to memcmp costs.
+inline bool start_matches(const char* at, std::string_view start) {
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    if (at[i] != start[i]) return false;
+  }
+  return true;
+}
+
 // The offset of the last newline of `text`, or npos when it has none.
 std::size_t last_newline_find(std::string_view text);
 

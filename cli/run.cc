@@ -52,10 +52,15 @@ bool colour_automatic() {
   return colour_device_check();
 }
 
-// The C library's stream carries only the -r listing; it is written out and
-// checked after the flattened text, as it always was.
+// The C library's stream carries only the -r listing and the answers to
+// --help and --version; whether all of it was written out.
+bool standard_output_delivered() {
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+// The -r listing is checked after the flattened text, as it always was.
 void standard_output_check() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) fatal("can't write output");
+  if (!standard_output_delivered()) fatal("can't write output");
 }
 
 void run_inputs(const CommandLine& command_line, const FlattenOptions& options, Output& output,
@@ -65,7 +70,6 @@ void run_inputs(const CommandLine& command_line, const FlattenOptions& options, 
   // nested files it opens, but its text goes nowhere: the output is the
   // list of the files read.
   Output discarded([](std::string_view) {}, Output::default_capacity / 16);
-  FileList files_read(output);
   Output& text = options.list_files ? discarded : output;
   // The normal-colour escape is written twice at the start: that is what
   // the output has always begun with, and what comparisons expect.
@@ -81,6 +85,9 @@ void run_inputs(const CommandLine& command_line, const FlattenOptions& options, 
     standard_output_check();
   }
   const OutputFile output_file = output_file_find(standard_output_descriptor);
+  // Into a regular file the list goes at the end, as the text would: the
+  // file's size is what the refusal of an input that is the output weighs.
+  FileList files_read(output, output_file.descriptor < 0);
   const FlattenRun run{options, text, languages, &output_file,
                        options.list_files ? &files_read : nullptr};
   for (char* input : command_line.inputs) input_flatten(run, input);
@@ -111,11 +118,9 @@ int run_start(int argc, char** argv) {
   if (!command_line) usage_print();
   if (command_line->request != CommandRequest::run) {
     (command_line->request == CommandRequest::help ? usage_write : version_write)(stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      diagnostic_write("can't write output");
-      return 1;
-    }
-    return 0;
+    if (standard_output_delivered()) return 0;
+    diagnostic_write("can't write output");
+    return 1;
   }
   FlattenOptions options = command_line->options;
   if (command_line->colour_auto) options.colour = colour_automatic() ? 1 : 0;

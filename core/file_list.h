@@ -10,12 +10,15 @@
 
 class FileList {
  public:
-  explicit FileList(Output& output) : output_(output) {}
+  // With `deliver_each`, each name is delivered as soon as it is written,
+  // for a reader that must see it while the next open or read waits.
+  FileList(Output& output, bool deliver_each) : output_(output), deliver_each_(deliver_each) {}
 
   // Writes `name` unless it was written before; standard input is "-".
   void add(std::string_view name);
 
  private:
   Output& output_;
+  const bool deliver_each_;
   std::unordered_set<std::string> seen_;
 };

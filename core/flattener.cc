@@ -90,6 +90,8 @@ struct FileLevel {
   std::string_view line_marker;  // of the file's language (-L); empty for none
   bool identified = false;
   FileIdentity identity;
+  // The line end of the virtual fold that opened it, for its '<<< ' line.
+  LineEnd opened_by_end = LineEnd::lf;
 };
 
 class Flattening {
@@ -114,10 +116,12 @@ class Flattening {
       if (level_run(*levels_.back())) continue;  // a nested file was opened
       const int columns = levels_.back()->base;
       const std::uint64_t line = levels_.back()->opened_line;
+      const LineEnd end = levels_.back()->opened_by_end;
       levels_.pop_back();
       marker_due_ = markers_;
       // The closing line comes from the virtual fold's line.
-      if (!levels_.empty()) fold_line(*levels_.back(), line, columns, "<<< ", levels_.back()->name);
+      if (!levels_.empty())
+        fold_line(*levels_.back(), line, columns, "<<< ", levels_.back()->name, end);
     }
   }
 
@@ -186,8 +190,7 @@ class Flattening {
       // newline, so the comparison may run on into the next line.
       const bool reserved =
           rest.size() >= start.size() &&
-          (start.empty() ||
-           (rest[0] == start[0] && std::memcmp(rest.data(), start.data(), start.size()) == 0));
+          (start.empty() || (rest[0] == start[0] && start_matches(rest.data(), start)));
       if (reserved) {
         comment_line_ = file.line_at(rest.data());
         reserved_comment_start(file, rest.substr(start.size()));
@@ -243,6 +246,8 @@ class Flattening {
             : static_cast<std::size_t>(static_cast<const char*>(newline) - rest.data());
     const LineState state = line_;
     if (newline != nullptr) line_ = LineState::start;
+    const bool reserved = state == LineState::comment || state == LineState::fold_end;
+    if (reserved && length > 0) cr_last_ = rest[length - 1] == '\r';
     switch (state) {
       case LineState::plain:
         output_.write(rest.substr(0, newline == nullptr ? length : length + 1));
@@ -251,33 +256,43 @@ class Flattening {
         decoder_.feed(rest.substr(0, length));
         break;
       case LineState::skipped:
+      case LineState::fold_end:
       case LineState::start:
         break;
     }
+    // The newline the reader gives a last line that had none makes no CR LF.
+    const bool newline_own =
+        newline != nullptr && !(length + 1 == rest.size() && file.reader.newline_added());
+    const LineEnd end = cr_last_ && newline_own ? LineEnd::crlf : LineEnd::lf;
     rest.remove_prefix(newline == nullptr ? length : length + 1);
-    return newline != nullptr && state == LineState::comment && reserved_comment_end(file);
+    if (newline == nullptr || !reserved) return false;
+    if (state == LineState::fold_end) {
+      if (closing_.visible) {
+        fold_line(file, comment_line_, closing_.columns, "}}}", "", end);
+      } else {
+        marker_due_ = markers_;
+      }
+      return false;
+    }
+    return reserved_comment_end(file, end);
   }
 
   // The start of a reserved comment, given from its kind letter on: a fold
   // end is taken at once, a fold start's title is decoded as the line goes
-  // on.
+  // on. Fold lines are written at the line's end, which they end alike.
   void reserved_comment_start(FileLevel& file, std::string_view comment) {
     const char kind = comment[0];
+    cr_last_ = false;
     switch (kind) {
       case 'E':
       case 'e': {
         if (folds_.size() == file.fold_floor) {
           fatal_at(comment_place(file), "corrupt folded file, too many 'end folds'");
         }
-        const OpenFold fold = folds_.back();
+        closing_ = folds_.back();
         folds_.pop_back();
-        if (fold.visible) {
-          fold_line(file, comment_line_, fold.columns, "}}}", "");
-        } else {
-          marker_due_ = markers_;
-        }
         innermost_find(file);
-        line_ = LineState::skipped;
+        line_ = LineState::fold_end;
         return;
       }
       case 'S':
@@ -307,12 +322,12 @@ class Flattening {
 
   // A fold start or virtual fold start whose line has ended; returns true
   // when a nested file was opened.
-  bool reserved_comment_end(FileLevel& file) {
-    const int fold_columns = columns_add(file.base, decoder_.finish());
+  bool reserved_comment_end(FileLevel& file, LineEnd end) {
+    const int fold_columns = columns_add(file.base, decoder_.finish(end == LineEnd::crlf));
     if (kind_ == 'S' || kind_ == 's') {
       const bool shown = (kind_ == 'S' && options_.show_open_folds) || options_.show_all_folds;
       if (visible_) {
-        fold_line(file, comment_line_, fold_columns, shown ? "{{{ " : "... ", title_.data());
+        fold_line(file, comment_line_, fold_columns, shown ? "{{{ " : "... ", title_.data(), end);
       } else {
         marker_due_ = markers_;
       }
@@ -327,11 +342,12 @@ class Flattening {
     const bool expanded =
         (kind_ == 'V' && options_.show_open_virtual_folds) || options_.show_all_virtual_folds;
     if (!expanded) {
-      fold_line(file, comment_line_, fold_columns, "::: ", title_.data());
+      fold_line(file, comment_line_, fold_columns, "::: ", title_.data(), end);
       return false;
     }
-    fold_line(file, comment_line_, fold_columns, ">>> ", title_.data());
+    fold_line(file, comment_line_, fold_columns, ">>> ", title_.data(), end);
     nested_open(file, fold_columns);
+    levels_.back()->opened_by_end = end;
     return true;
   }
 
@@ -401,13 +417,13 @@ class Flattening {
   // A fold line that stands for line `line` of `file`; with -l nothing is
   // written, so the next line written needs a marker.
   void fold_line(const FileLevel& file, std::uint64_t line, int columns, std::string_view prefix,
-                 std::string_view text) {
+                 std::string_view text, LineEnd end) {
     if (options_.no_fold_lines) {
       marker_due_ = markers_;
       return;
     }
     if (marker_due_) source_mark(file, line);
-    fold_line_write(output_, options_, columns, prefix, text);
+    fold_line_write(output_, options_, columns, prefix, text, end);
   }
 
   // The marker before an output line from `line` of `file` that does not
@@ -447,10 +463,15 @@ class Flattening {
   std::array<char, title_limit + 1> expanded_{};
 
   // Where the line being read stands: at its start, or inside a plain line
-  // being written or skipped, or inside a reserved comment being decoded.
-  enum class LineState { start, plain, skipped, comment };
+  // being written or skipped, or inside a reserved comment being decoded,
+  // or inside a fold end.
+  enum class LineState { start, plain, skipped, comment, fold_end };
   LineState line_ = LineState::start;
   char kind_ = 0;  // of the reserved comment being decoded
+  // Whether the reserved comment's last byte so far is a CR.
+  bool cr_last_ = false;
+  // The fold that a fold end closes, for its '}}}' at the line's end.
+  OpenFold closing_{};
   TitleDecoder decoder_{title_};
 };
 

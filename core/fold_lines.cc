@@ -46,12 +46,13 @@ void colour_normal(Output& output, const FlattenOptions& options) {
 }
 
 void fold_line_write(Output& output, const FlattenOptions& options, int columns,
-                     std::string_view prefix, std::string_view text) {
+                     std::string_view prefix, std::string_view text, LineEnd end) {
   if (options.no_fold_lines) return;
   indent_write(output, columns);
   colour_fold(output, options);
   output.write(prefix);
   output.write(text);
   colour_normal(output, options);
+  if (end == LineEnd::crlf) output.put('\r');
   output.put('\n');
 }

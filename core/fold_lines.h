@@ -20,7 +20,10 @@ bool indentation_text(int columns, std::string_view& text);
 void colour_fold(Output& output, const FlattenOptions& options);
 void colour_normal(Output& output, const FlattenOptions& options);
 
+// How a line ends: a fold line ends as the line of its reserved comment.
+enum class LineEnd { lf, crlf };
+
 // One fold line: indentation, then prefix and text inside the colour
-// escapes, then a newline. Nothing at all with -l.
+// escapes, then the line end. Nothing at all with -l.
 void fold_line_write(Output& output, const FlattenOptions& options, int columns,
-                     std::string_view prefix, std::string_view text);
+                     std::string_view prefix, std::string_view text, LineEnd end = LineEnd::lf);

@@ -22,12 +22,13 @@ class TitleDecoder {
 
   // Takes the next piece of the line (without its newline). Returns the
   // offset in `piece` just after the title's ':' when this piece holds it,
-  // else npos.
+  // else npos. A CR that ends a piece waits: it may be the line end's.
   std::size_t feed(std::string_view piece);
 
   // Ends the line: the title is stored NUL-terminated; returns the
-  // indentation number (0 without digits, INT_MAX at most).
-  int finish();
+  // indentation number (0 without digits, INT_MAX at most). With `crlf` the
+  // line ended in CR LF, and the CR before the newline is none of the title.
+  int finish(bool crlf = false);
 
   // Whether decoded characters beyond the limit were dropped.
   bool cut() const { return dropped_first_ >= 0; }
@@ -39,6 +40,9 @@ class TitleDecoder {
  private:
   enum class State { title, escape, number };
 
+  // What feed does, with every byte of `piece` taken as it stands.
+  std::size_t bytes_decode(std::string_view piece);
+
   void store(unsigned char code) {
     if (length_ < title_limit) {
       title_[length_++] = static_cast<char>(code);
@@ -47,13 +51,16 @@ class TitleDecoder {
     }
   }
 
+  void run_store(std::string_view run);  // characters that stand for themselves
+
   std::span<char, title_limit + 1> title_;
   std::size_t length_ = 0;
   State state_ = State::title;
   unsigned char code_ = 0;  // of the escape being read, modulo 256
   int number_ = 0;
   int dropped_first_ = -1;
-  bool ended_ = false;  // by the end of the number, or by a NUL
+  bool ended_ = false;     // by the end of the number, or by a NUL
+  bool cr_waits_ = false;  // the last piece ended in a CR not yet taken
 };
 
 // Decodes the encoded title at the start of `text` (the characters after the

@@ -20,6 +20,7 @@ class Output {
   // by pipe_grow (platform/descriptor.h).
   static constexpr std::size_t default_capacity = 1024 * 1024;
 
+  // `capacity` is at least 1.
   explicit Output(Sink sink, std::size_t capacity = default_capacity);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -33,7 +34,10 @@ class Output {
     used_ += text.size();
   }
 
-  void put(char c) { write(std::string_view(&c, 1)); }
+  void put(char c) {
+    if (used_ == capacity_) flush();
+    data_[used_++] = c;
+  }
 
   void repeat(char c, std::size_t count);
 

@@ -2,7 +2,8 @@
 // combination of the display options, colour and several reserved comment
 // starts, and with nested files for virtual folds to expand.
 //
-// Input: byte 0 holds the options (bits: -f, -F, -v, -V, -l, colour), byte 1
+// Input: byte 0 holds the options (bits: -f, -F, -v, -V, -l, colour) and
+// whether the language table's matcher is warmed up first (bit 6), byte 1
 // chooses the reserved comment start (bits 0-1), the reader's block size
 // (bits 2-3) and the output buffer's (bits 4-5), and the rest is the file "top",
 // optionally followed by the files "a", "b" and "c", each introduced by the
@@ -15,6 +16,12 @@
 // the messages it may end with, and once with -F -l and no expansion, where
 // the output is compared with a model of the format: every plain line once,
 // in order and byte for byte, behind the indentation of its innermost fold.
+//
+// Each input gets a language table of its own, so that what one input's
+// guesses leave in a compiled pattern (its matcher switches to an automaton
+// after a few thousand characters) never shapes the coverage of the next.
+// Warming up matches long names first, so that the nested files' guesses
+// run on the automaton.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,9 +56,6 @@ constexpr std::array<const char*, 4> file_names = {"top", "a", "b", "c"};
 constexpr std::string_view file_separator = "\n%%\n";
 
 std::string directory;
-std::array<LanguageTable, comment_starts.size()>* tables = nullptr;
-LanguageTable* languages = nullptr;
-const Language* language = nullptr;
 
 void file_write(const std::string& path, std::string_view content) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -83,7 +87,9 @@ bool nested_word_safe(std::string_view after_kind) {
 bool virtual_folds_safe(std::string_view file, std::string_view start) {
   while (!file.empty()) {
     const std::size_t newline = file.find('\n');
-    const std::string_view line = file.substr(0, newline);
+    std::string_view line = file.substr(0, newline);
+    // The CR of a CR LF is none of the title; a last line keeps its CR.
+    if (newline != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
     file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
     if (line.size() <= start.size() || !line.starts_with(start)) continue;
     const char kind = line[start.size()];
@@ -194,7 +200,7 @@ struct Buffers {
 // Flattens the file with `options`; the output is kept only when `capture`
 // is set.
 Flattened flatten_run(const std::string& path, const FlattenOptions& options, Buffers buffers,
-                      bool capture) {
+                      LanguageTable& languages, bool capture) {
   Flattened result;
   Output output(
       [&](std::string_view text) {
@@ -204,9 +210,9 @@ Flattened flatten_run(const std::string& path, const FlattenOptions& options, Bu
   const FilePtr top(std::fopen(path.c_str(), "r"));
   if (!top) std::abort();
   try {
-    FlattenRun run{options, output, *languages};
+    FlattenRun run{options, output, languages};
     run.block_size = buffers.block;
-    file_flatten(run, path.c_str(), top.get(), 0, *language);
+    file_flatten(run, path.c_str(), top.get(), 0, languages.entries.front());
   } catch (const FatalError& error) {
     result.message = error.message;
   }
@@ -242,21 +248,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (mkdtemp(pattern) == nullptr) std::abort();
   directory = pattern;
   std::atexit(directory_remove);
-  // The tables live as long as the process, as the program's own does: one
-  // per reserved comment start, each with the one language.
-  static std::array<LanguageTable, comment_starts.size()> kept;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    kept[i].entries.emplace_back("top", comment_starts[i], "", "");
-  }
-  tables = &kept;
   return 0;
 }
+
+namespace {
+
+// The one language, "top", whose pattern every nested file of the directory
+// matches.
+LanguageTable table_make(const char* comment_start) {
+  LanguageTable table;
+  table.entries.emplace_back("top", comment_start, "", ".*/[a-c]");
+  return table;
+}
+
+// Guesses enough long names that the matcher of the table's pattern has
+// made its automaton.
+void table_warm(LanguageTable& table, const FlattenOptions& options) {
+  const std::string name =
+      directory + "/" + std::string(filename_limit - directory.size() - 2, 'x');
+  constexpr int guesses = 12;  // of about 500 characters each: past the switch
+  for (int i = 0; i < guesses; ++i) language_guess(table, options, name.c_str());
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::uint8_t flags = data[0];
-  languages = &(*tables)[data[1] % comment_starts.size()];
-  language = &languages->entries[0];
+  const char* const start = comment_starts[data[1] % comment_starts.size()];
   const Buffers buffers{block_sizes[(data[1] >> 2) % block_sizes.size()],
                         output_capacities[(data[1] >> 4) % output_capacities.size()]};
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -276,7 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = directory + "/" + file_names[i];
     if (i < files.size()) {
       file_write(path, files[i]);
-      nested_safe = nested_safe && virtual_folds_safe(files[i], language->comment_start());
+      nested_safe = nested_safe && virtual_folds_safe(files[i], start);
     } else {
       ::unlink(path.c_str());  // a missing nested file
     }
@@ -291,7 +310,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.colour = (flags >> 5) & 1;
 
   const std::string top_path = directory + "/top";
-  const Flattened chosen = flatten_run(top_path, options, buffers, false);
+  LanguageTable languages = table_make(start);
+  if ((flags >> 6) & 1) table_warm(languages, options);
+  const Flattened chosen = flatten_run(top_path, options, buffers, languages, false);
   if (!chosen.message.empty() && !message_known(chosen.message)) {
     std::fprintf(stderr, "unexpected message \"%s\"\n", chosen.message.c_str());
     std::abort();
@@ -300,9 +321,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FlattenOptions all_folds;
   all_folds.show_all_folds = 1;
   all_folds.no_fold_lines = 1;
-  const std::optional<Flattened> expected =
-      model_flatten_all(files[0], language->comment_start(), top_path);
-  const Flattened all = flatten_run(top_path, all_folds, buffers, expected.has_value());
+  const std::optional<Flattened> expected = model_flatten_all(files[0], start, top_path);
+  LanguageTable fresh = table_make(start);
+  const Flattened all = flatten_run(top_path, all_folds, buffers, fresh, expected.has_value());
   if (expected && (all.output != expected->output || all.message != expected->message)) {
     std::fprintf(stderr, "-F -l wrote %zu bytes and \"%s\", expected %zu and \"%s\"\n",
                  all.output.size(), all.message.c_str(), expected->output.size(),

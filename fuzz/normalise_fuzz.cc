@@ -31,8 +31,14 @@ namespace {
   std::abort();
 }
 
+// DOS-family names hold printable ASCII only; Unix names take the bytes of
+// UTF-8 too, and refuse only control bytes.
 bool printable_check(unsigned char c) {
+#if defined(FLATTEN_TARGET_OS2)
   return c >= 32 && c <= 126;
+#else
+  return c >= 32 && c != 127;
+#endif
 }
 
 #if defined(FLATTEN_TARGET_OS2)

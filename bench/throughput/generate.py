@@ -7,6 +7,10 @@ and fold ends), folds nest up to 8 deep, and the plain lines mix empty, short,
 medium and long lines (a few longer than 500 characters). Every fold is ended,
 so flatten reads the whole file without an error. The same seed gives the
 same file.
+
+--shape picks a harder file: "folds" makes a third of the lines fold lines
+(runs of one or two plain lines between them), "short" makes every plain line
+10 characters and its newline, with fold lines as in the default mix.
 """
 
 import argparse
@@ -58,18 +62,28 @@ def fold_end():
     return f"{COMMENT_START}E{COMMENT_END}"
 
 
-def generate(size, seed, out):
+def short_line(rng):
+    """Ten characters of C-like text."""
+    text = ""
+    while len(text) < 10:
+        text += rng.choice(WORDS) + " "
+    return text[:10]
+
+
+def generate(size, seed, out, shape="mixed"):
     rng = random.Random(seed)
-    pool = [plain_line(rng) + "\n" for _ in range(POOL_SIZE)]
+    make = short_line if shape == "short" else plain_line
+    pool = [make(rng) + "\n" for _ in range(POOL_SIZE)]
+    longest_run = 3 if shape == "folds" else 197
     written = 0
     depth = 0
     chunk = []
     chunk_size = 0
     while written < size:
         # Runs of plain lines between fold lines average 99 lines, so that
-        # fold lines make up 1% of all lines; whole runs at once keep the
-        # generator fast.
-        run = rng.choices(pool, k=rng.randint(1, 197))
+        # fold lines make up 1% of all lines (2 lines and a third with
+        # "folds"); whole runs at once keep the generator fast.
+        run = rng.choices(pool, k=rng.randint(1, longest_run))
         chunk.extend(run)
         chunk_size += sum(map(len, run))
         opening = depth == 0 or (depth < MAX_DEPTH and rng.random() < 0.5)
@@ -95,9 +109,10 @@ def main():
     parser.add_argument("size_mb", type=float, help="size of the file in MB (10^6 bytes)")
     parser.add_argument("output", help="file to write")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--shape", choices=("mixed", "folds", "short"), default="mixed")
     arguments = parser.parse_args()
     with open(arguments.output, "w", encoding="ascii", newline="\n") as out:
-        generate(int(arguments.size_mb * 1_000_000), arguments.seed, out)
+        generate(int(arguments.size_mb * 1_000_000), arguments.seed, out, arguments.shape)
     return 0
 
 

@@ -8,13 +8,15 @@
 # after run. Prints a Markdown report.
 #
 #   bench/throughput/run.sh [--quick] [--check] [-s MB] [-m MB] [-n RUNS]
-#                           [-B OTHER] [-o FILE] [-b FLATTEN | FLATTEN]
+#                           [-S SHAPE] [-B OTHER] [-o FILE] [-b FLATTEN | FLATTEN]
 #
 #   --quick    a smoke run for CI: -s 20 -m 2 -n 3
 #   --check    exit with status 1 when a target is missed
 #   -s MB      size of the timed file (default 200)
 #   -m MB      size of the smaller file of the memory comparison (default 20)
 #   -n RUNS    runs of every command (default 11)
+#   -S SHAPE   the generated file: mixed (default), folds (a third of the
+#              lines fold lines) or short (plain lines of 11 bytes)
 #   -B OTHER   a second flatten program timed beside the first (-F rows),
 #              to compare two builds in one run
 #   -o FILE    also write the report to FILE
@@ -23,28 +25,30 @@ set -euo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "$0")/../lib.sh"
 
-size=200 small=20 runs=11 check=0 other="" report_file="" flatten_arg=""
+size=200 small=20 runs=11 shape=mixed check=0 other="" report_file="" flatten_arg=""
 while (($#)); do
   case $1 in
     --quick) size=20 small=2 runs=3 ;;
     -s) size=$2; shift ;;
     -m) small=$2; shift ;;
     -n) runs=$2; shift ;;
+    -S) shape=$2; shift ;;
     -B) other=$(bench_flatten "$2"); shift ;;
-    *) bench_option 10,22 "$@"; shift $((bench_words - 1)) ;;
+    *) bench_option 10,23 "$@"; shift $((bench_words - 1)) ;;
   esac
   shift
 done
 [[ $runs =~ ^[1-9][0-9]*$ ]] || bench_die "-n wants a positive number of runs"
+[[ $shape =~ ^(mixed|folds|short)$ ]] || bench_die "-S wants mixed, folds or short"
 flatten=$(bench_flatten "$flatten_arg")
 bench_require python3 cat grep awk dd sort
 bench_workdir throughput
 bench_build_measure
 cd "$work"
 
-echo "generating ${size} MB and ${small} MB files in $work" >&2
-python3 "$bench_dir/throughput/generate.py" "$size" big.c
-python3 "$bench_dir/throughput/generate.py" "$small" small.c
+echo "generating ${size} MB and ${small} MB files ($shape) in $work" >&2
+python3 "$bench_dir/throughput/generate.py" --shape "$shape" "$size" big.c
+python3 "$bench_dir/throughput/generate.py" --shape "$shape" "$small" small.c
 
 mb=1048576
 # name | where the output goes (pipe:BYTES, 0 for the kernel's default, or
@@ -134,7 +138,7 @@ bytes=$(stat -c %s big.c)
 {
   echo "## Throughput of flatten"
   echo
-  echo "File: $(awk -v b="$bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }'), $(wc -l <big.c) lines," \
+  echo "File ($shape): $(awk -v b="$bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }'), $(wc -l <big.c) lines," \
        "$(grep -c '^/\*@@' big.c) fold lines. $runs interleaved runs of every command;" \
        "each figure is the median (min–max); a ratio is taken run by run against the" \
        "peer's run beside it. CPU is user+system of the program alone; peak RSS is its own."
@@ -181,12 +185,15 @@ bytes=$(stat -c %s big.c)
   # The peer is the cat whose pipe was as large as the one flatten wrote into.
   peer=$cat1m
   [[ ${pipe[$flat_pipe]} == "${pipe[$cat64]}" ]] && peer=$cat64
+  # A third of the lines fold lines is work beyond the copy: a looser bound.
+  cpu_limit=1.2 wall_limit=1.0
+  [[ $shape == folds ]] && cpu_limit=1.5 wall_limit=1.5
   value=$(bench_median_ratio "${cpu[$flat_pipe]}" "${cpu[$peer]}")
-  bench_verdict "$value" 1.2
-  echo "- flatten -F into a pipe, CPU time / cat into the same $(pipe_size "$peer") pipe: $(printf %.2f "$value") (target ≤ 1.2): $verdict"
+  bench_verdict "$value" "$cpu_limit"
+  echo "- flatten -F into a pipe, CPU time / cat into the same $(pipe_size "$peer") pipe: $(printf %.2f "$value") (target ≤ $cpu_limit): $verdict"
   value=$(bench_median_ratio "${wall[$flat_pipe]}" "${wall[$peer]}")
-  bench_verdict "$value" 1.0
-  echo "- flatten -F into a pipe, wall time / cat into the same $(pipe_size "$peer") pipe: $(printf %.2f "$value") (target ≤ 1.0): $verdict"
+  bench_verdict "$value" "$wall_limit"
+  echo "- flatten -F into a pipe, wall time / cat into the same $(pipe_size "$peer") pipe: $(printf %.2f "$value") (target ≤ $wall_limit): $verdict"
   value=$(bench_median_ratio "${wall[$flat_file]}" "${wall[$dd]}")
   bench_verdict "$value" 1.5
   echo "- flatten -F into a regular file, wall time / dd bs=1M: $(printf %.2f "$value") (target ≤ 1.5): $verdict"

@@ -160,6 +160,30 @@ TEST(LineReaderBlocks, ParkedReadersGoOnWithTheBytesGivenBack) {
   }
 }
 
+// Only the last block of a last line without a newline ends with the
+// reader's own: a CR before it was the file's last byte, not a CR LF.
+TEST(LineReaderBlocks, TellsWhichNewlineIsItsOwn) {
+  for (const std::string text : {"a\r\nb\r", "a\r\nb\r\n", "abcdefghij\r", "\r", "", "x\n"}) {
+    for (const std::size_t block_size : {4u, 512u}) {
+      for (const bool piped : {false, true}) {
+        SCOPED_TRACE(testing::Message() << text.size() << " bytes, blocks of " << block_size
+                                        << (piped ? ", piped" : ", file"));
+        Source source(text, piped);
+        LineReader reader(source.stream(), block_size);
+        std::vector<bool> added;
+        std::string_view block;
+        while (reader.block_next(block) == LineReader::Status::line) {
+          added.push_back(reader.newline_added());
+        }
+        const bool unended = !text.empty() && text.back() != '\n';
+        for (std::size_t i = 0; i < added.size(); ++i) {
+          EXPECT_EQ(added[i], unended && i + 1 == added.size()) << "block " << i;
+        }
+      }
+    }
+  }
+}
+
 // The contract of park(): the bytes given back, and only those, come again,
 // followed by the rest of the input, wherever the reader is parked: inside
 // a line, at a block's end, inside the last line when that has no newline

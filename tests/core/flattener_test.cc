@@ -92,8 +92,9 @@ class Flattening : public ::testing::Test {
     const FilePtr stream(std::fopen(path.c_str(), "rb"));
     EXPECT_TRUE(stream) << path;
     std::optional<std::string> message = fatal_message([&] {
-      file_flatten(FlattenRun{options, output, table_}, path.c_str(), stream.get(), 0,
-                   table_.entries[0]);
+      FlattenRun run{options, output, table_};
+      run.block_size = block_size;
+      file_flatten(run, path.c_str(), stream.get(), 0, table_.entries[0]);
       output.flush();
     });
     if (message) static_cast<void>(fatal_message([&] { output.flush(); }));
@@ -115,6 +116,7 @@ class Flattening : public ::testing::Test {
 
   ScratchDirectory dir{"flattener_test"};
   FlattenOptions options;
+  std::size_t block_size = LineReader::default_block_size;  // of every file's reader
 
  private:
   LanguageTable table_;
@@ -429,6 +431,82 @@ TEST_F(Flattening, DisplayRulesUnderEveryOptionSet) {
     }
     for (const auto& [line, count] : written)
       ADD_FAILURE() << "'" << line << "' written " << count << " times, and no rule writes it";
+  }
+}
+
+std::string crlf_made(const std::string& text) {
+  std::string made;
+  for (const char c : text) made += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return made;
+}
+
+// A file of CR LF lines comes out as the same file of LF lines does, with
+// every LF a CR LF, fold lines included: under every option set, and with
+// the reader's blocks cut anywhere, between a CR and its LF too.
+TEST_F(Flattening, CrLfFilesComeOutInCrLfUnderEveryOptionSet) {
+  const std::string top =
+      "top line\n#Sopen:2\nin open\n#sclosed:4\nin closed\n#E end of closed\n"
+      "#Vn.txt:3\n#vn.txt closed:1\n#e\n#Vn.txt\n#Sa\rb:1\n#E\n#sescape at the end\\65\n#E\n" +
+      std::string("#Sab\0cd:5\n#E\n", 13) + "tail\n";
+  const std::string nested = "nested\n#Sin nested:1\ndeep\n#E\n";
+  for (int set = 0; set < 64; ++set) {
+    options = FlattenOptions();
+    options.show_open_folds = set & 1;
+    options.show_all_folds = (set >> 1) & 1;
+    options.show_open_virtual_folds = (set >> 2) & 1;
+    options.show_all_virtual_folds = (set >> 3) & 1;
+    options.no_fold_lines = (set >> 4) & 1;
+    options.colour = (set >> 5) & 1;
+    SCOPED_TRACE(options_text(options) + (options.colour ? " with colour" : ""));
+    write("top.txt", top);
+    write("n.txt", nested);
+    block_size = LineReader::default_block_size;
+    const auto lf = flatten("top.txt");
+    ASSERT_FALSE(lf.second) << *lf.second;
+    write("top.txt", crlf_made(top));
+    write("n.txt", crlf_made(nested));
+    const auto expected = std::make_pair(crlf_made(lf.first), lf.second);
+    EXPECT_EQ(flatten("top.txt"), expected);
+    // Two bytes hold the reserved comment start and kind letter.
+    for (block_size = 2; block_size <= top.size() + 8; ++block_size) {
+      EXPECT_EQ(flatten("top.txt"), expected) << "blocks of " << block_size;
+    }
+  }
+}
+
+// Each fold line ends as the line it stands for: '}}}' as its fold end's,
+// '<<< ' as its virtual fold's, whatever the nested file's lines end in. A
+// last line without a newline gets a LF, and its CR stays where it is.
+TEST_F(Flattening, FoldLinesEndAsTheirReservedComments) {
+  write("lf.txt", "#Sq:0\nlf\n#E\n");
+  write("crlf.txt", "crlf\r\n");
+  const std::string back = "<<< " + dir.path() + "/top.txt";
+  struct Case {
+    std::string top;
+    std::string out;
+  } const cases[] = {
+      {"#Sa:0\r\nx\n#sb\ny\r\n#E\r\n#Vlf.txt\r\n#Vcrlf.txt\n#vc\r\n#E\n",
+       "{{{ a\r\nx\n... b\n>>> lf.txt\r\n{{{ q\nlf\n}}}\n" + back + "\r\n>>> crlf.txt\ncrlf\r\n" +
+           back + "\n::: c\r\n}}}\n"},
+      {"#Sa\r\nx\r\n#E\r", "{{{ a\r\nx\r\n}}}\n"},
+      {"#vt\r", "::: t\r\n"},
+      {"#Vcrlf.txt\r", std::string()},
+      {"#Sa\r\r\n#E\n", "{{{ a\r\r\n}}}\n"},
+      {"#Sa\rb\r\n#e\rx\r\n", "{{{ a\rb\r\n}}}\r\n"},
+  };
+  for (const Case& c : cases) {
+    write("top.txt", c.top);
+    for (block_size = 2; block_size <= c.top.size() + 1; ++block_size) {
+      const auto result = flatten("top.txt");
+      if (c.out.empty()) {
+        // The CR is the name's, as it was before: no file has that name.
+        EXPECT_EQ(result.second, dir.path() + "/top.txt:1: can't construct nested filename")
+            << c.top;
+        continue;
+      }
+      EXPECT_FALSE(result.second) << c.top << ": " << *result.second;
+      EXPECT_EQ(result.first, c.out) << c.top << ", blocks of " << block_size;
+    }
   }
 }
 

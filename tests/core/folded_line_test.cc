@@ -133,6 +133,9 @@ TEST(TitleDecoder, PiecesDecodeAsTheWholeLine) {
       "x:123456789012",
       std::string("ab\0cd:12", 8),
       std::string("\\65\0xyz:3", 9),
+      "a\rb:1",
+      "ends in CR\r",
+      "two CRs\r\r",
   };
   for (const std::string& line : lines) {
     const Decoded whole = decode(line);
@@ -152,6 +155,33 @@ TEST(TitleDecoder, PiecesDecodeAsTheWholeLine) {
   }
 }
 
+// In a line that ended in CR LF, the CR before the newline is none of the
+// title, in whatever pieces the line came; any other CR is.
+TEST(TitleDecoder, TheCrOfACrLfIsNoneOfTheTitle) {
+  const std::string full(title_limit, 'w');
+  struct Case {
+    std::string line;  // without its newline
+    std::string title;
+    int indent;
+  } const cases[] = {
+      {"defs.h\r", "defs.h", 0}, {"a\rb\r", "a\rb", 0},          {"x\r\r", "x\r", 0},
+      {"t:4\r", "t", 4},         {"digits\\65\r", "digitsA", 0}, {"ab\0cd\r", "ab", 0},
+      {full + "\r", full, 0},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t cut = 0; cut <= c.line.size(); ++cut) {
+      std::array<char, title_limit + 1> title;
+      TitleDecoder decoder(title);
+      decoder.feed(std::string_view(c.line).substr(0, cut));
+      decoder.feed("");
+      decoder.feed(std::string_view(c.line).substr(cut));
+      EXPECT_EQ(decoder.finish(true), c.indent) << c.line << " cut " << cut;
+      EXPECT_EQ(std::string(title.data()), c.title) << c.line << " cut " << cut;
+      EXPECT_FALSE(decoder.cut()) << c.line << " cut " << cut;
+    }
+  }
+}
+
 // A title of megabytes keeps its first 500 characters; the indentation after
 // its ':' is still found.
 TEST(TitleDecoder, LongTitlesInManyPieces) {
@@ -162,6 +192,28 @@ TEST(TitleDecoder, LongTitlesInManyPieces) {
   EXPECT_EQ(decoder.feed("\\65;end:42 rest"), 8u);
   EXPECT_EQ(decoder.finish(), 42);
   EXPECT_EQ(std::string(title.data()), std::string(title_limit, 't'));
+}
+
+// The run of characters that stand for themselves is found in blocks: a ':',
+// an escape or a NUL is met at every offset of titles around the block size.
+TEST(TitleDecoder, SpecialCharacterAtEveryOffset) {
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string line(size, 'x');
+      for (std::size_t i = 0; i < size; ++i) line[i] = static_cast<char>('a' + i % 26);
+      const std::string before = line.substr(0, at);
+      line[at] = ':';
+      Decoded d = decode(line);
+      EXPECT_EQ(d.title, before) << size << " " << at;
+      EXPECT_EQ(d.rest, line.substr(at + 1)) << size << " " << at;
+      d = decode(before + "\\66;" + line.substr(at + 1));
+      EXPECT_EQ(d.title, before + "B" + line.substr(at + 1)) << size << " " << at;
+      line[at] = '\0';
+      d = decode(line);
+      EXPECT_EQ(d.title, before) << size << " " << at;
+      EXPECT_EQ(d.rest, "") << size << " " << at;
+    }
+  }
 }
 
 }  // namespace

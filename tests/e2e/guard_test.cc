@@ -75,6 +75,12 @@ TEST_F(GuardTest, ATruncatedOutputMayBeAnInput) {
   setup.output_flags = O_APPEND;
   result_expect(box.run({"g", "g"}, setup), "", "", 0);
   EXPECT_EQ(read("out"), "two\ntwo\n");
+  // Under -M too, as without it: the list is written after the file is read.
+  box.write("f", "one\n");
+  setup.output_path = box.directory() + "/f";
+  setup.output_flags = O_TRUNC;
+  result_expect(box.run({"-M", "f"}, setup), "", "", 0);
+  EXPECT_EQ(read("f"), box.drive_prefix() + "f\n");
 }
 
 // A nested name cut at the limit, by its expansion or by the title's own

@@ -103,7 +103,7 @@ TEST_F(FlattenTest, HiddenFoldsAreStillChecked) {
 
 TEST_F(FlattenTest, ReservedCommentsAreRecognisedAtTheStartOnly) {
   cases_expect("r.c", " //#Sblank first:\nx //#E\n//#Scr:2\r\n  a\r\n//#E\r\nno newline",
-               {{{"-f"}, " //#Sblank first:\nx //#E\n  {{{ cr\n    a\r\n  }}}\nno newline\n"}});
+               {{{"-f"}, " //#Sblank first:\nx //#E\n  {{{ cr\r\n    a\r\n  }}}\r\nno newline\n"}});
   box.write("exact.c", "//#\n");
   expect({"exact.c"}, "", "flatten: " + box.drive_prefix() + "exact.c:1: bad reserved comment\n",
          1);
@@ -111,6 +111,17 @@ TEST_F(FlattenTest, ReservedCommentsAreRecognisedAtTheStartOnly) {
   cases_expect("x.bare", "Sall:1\nE\n", {{{"-f"}, " {{{ all\n }}}\n"}});
   box.write("y.bare", "plain\n");
   expect({"y.bare"}, "", "flatten: " + box.drive_prefix() + "y.bare:1: bad reserved comment\n", 1);
+}
+
+// A file of CR LF lines, and the nested file it names, come out in CR LF
+// throughout; a virtual fold without a ':' names its file without the CR.
+TEST_F(FlattenTest, CrLfFilesComeOutInCrLf) {
+  box.write("t.c", "int x;\r\n//#SParse:4\r\na = 1;\r\n//#Vpart.c\r\n//#E\r\n");
+  box.write("part.c", "//#Sin part:1\r\nb\r\n//#E\r\n");
+  expect({"-f", "-v", "t.c"},
+         "int x;\r\n    {{{ Parse\r\n    a = 1;\r\n>>> part.c\r\n {{{ in part\r\n b\r\n "
+         "}}}\r\n<<< " +
+             box.drive_prefix() + "t.c\r\n    }}}\r\n");
 }
 
 // Plain lines pass whole, NUL bytes and all; a reserved comment is text,

@@ -129,6 +129,9 @@ TEST_F(StreamTest, OutputBeforeAWaitingOpenIsWritten) {
   } const cases[] = {
       {{"a1.txt", "fifo"}, "a1\n", "f\n"},
       {{"-v", "n.txt"}, "a\n  >>> fifo\n", "  f\n  <<< n.txt\nb\n"},
+      // -M's list likewise: the names of the files already opened.
+      {{"-M", "a1.txt", "fifo"}, "a1.txt\n", "fifo\n"},
+      {{"-M", "-v", "n.txt"}, "n.txt\n", "fifo\n"},
   };
   const std::string fifo = box.directory() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
