@@ -128,7 +128,7 @@ class Model {
   static bool crlf(std::string_view line, bool newline) { return newline && line.ends_with('\r'); }
 
   void line_take(const std::string& name, std::string_view line, bool newline, int base,
-                 const std::string& start, std::vector<Fold>& folds, long number) {
+                 const std::string& start, std::vector<Fold>& folds, long line_number) {
     const bool visible = folds.empty() || folds.back().visible;
     const int columns = folds.empty() ? base : folds.back().columns;
     if (line.substr(0, start.size()) != start) {
@@ -143,7 +143,7 @@ class Model {
     const std::string_view end = crlf(line, newline) ? "\r\n" : "\n";
     if (kind == 'E' || kind == 'e') {
       if (folds.empty()) {
-        throw ModelFatal{place(name, number) + "corrupt folded file, too many 'end folds'"};
+        throw ModelFatal{place(name, line_number) + "corrupt folded file, too many 'end folds'"};
       }
       const Fold fold = folds.back();
       folds.pop_back();
@@ -151,7 +151,7 @@ class Model {
       return;
     }
     if (kind != 'S' && kind != 's' && kind != 'V' && kind != 'v') {
-      throw ModelFatal{place(name, number) + "bad reserved comment"};
+      throw ModelFatal{place(name, line_number) + "bad reserved comment"};
     }
     const auto [title, number] = title_decode(
         line.substr(start.size() + 1, line.size() - start.size() - 1 - (end.size() - 1)));
@@ -159,7 +159,7 @@ class Model {
     if (kind == 'S' || kind == 's') {
       const bool shown = (kind == 'S' && o.show_open_folds) || o.show_all_folds;
       if (visible) fold_line(fold_columns, shown ? "{{{ " : "... ", title, end);
-      folds.push_back({fold_columns, visible && shown, number});
+      folds.push_back({fold_columns, visible && shown, line_number});
       return;
     }
     if (!visible) return;
@@ -169,7 +169,7 @@ class Model {
       return;
     }
     fold_line(fold_columns, ">>> ", title, end);
-    nested(name, title, fold_columns, place(name, number));
+    nested(name, title, fold_columns, place(name, line_number));
     fold_line(fold_columns, "<<< ", name, end);
   }
 
