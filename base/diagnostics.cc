@@ -41,3 +41,26 @@ void warn(const char* format, ...) {
   va_end(args);
   diagnostic_write(message);
 }
+
+std::string place_text(std::string_view name, std::uint64_t line) {
+  std::string text(name);
+  text += ':';
+  text += std::to_string(line);
+  return text;
+}
+
+void fatal_at(const std::string& place, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string message = place + ": " + message_format(format, args);
+  va_end(args);
+  throw FatalError{std::move(message)};
+}
+
+void warn_at(const std::string& place, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  const std::string message = place + ": " + message_format(format, args);
+  va_end(args);
+  diagnostic_write(message);
+}

@@ -280,6 +280,36 @@ LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
   return {in, at, true};
 }
 
+std::size_t newline_count(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const Bytes newline = bytes_fill('\n');
+  constexpr std::size_t step = 4 * width;
+  std::size_t count = 0;
+  // Each byte's compare is all ones for a newline: subtracting it counts in
+  // that byte's lane, which takes 63 steps of four before it can overflow.
+  while (static_cast<std::size_t>(end - at) >= step) {
+    std::size_t steps = std::min<std::size_t>(static_cast<std::size_t>(end - at) / step, 63);
+    Bytes lanes{};
+    for (; steps > 0; --steps, at += step) {
+      lanes -= reinterpret_cast<Bytes>(bytes_load(at) == newline);
+      lanes -= reinterpret_cast<Bytes>(bytes_load(at + width) == newline);
+      lanes -= reinterpret_cast<Bytes>(bytes_load(at + 2 * width) == newline);
+      lanes -= reinterpret_cast<Bytes>(bytes_load(at + 3 * width) == newline);
+    }
+#ifdef __SSE2__
+    // Two sums of eight lanes each, small enough for 32 bits.
+    const __m128i sums = _mm_sad_epu8(reinterpret_cast<__m128i>(lanes), _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#else
+    for (std::size_t i = 0; i < width; ++i) count += lanes[i];
+#endif
+  }
+  for (; at != end; ++at) count += *at == '\n' ? 1 : 0;
+  return count;
+}
+
 std::size_t last_newline_find(std::string_view text) {
 #if defined(__GLIBC__)
   // The C library's backward search takes whole words at a time; a line

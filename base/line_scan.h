@@ -18,6 +18,9 @@ inline bool start_matches(const char* at, std::string_view start) {
 // The offset of the last newline of `text`, or npos when it has none.
 std::size_t last_newline_find(std::string_view text);
 
+// How many newlines `text` holds.
+std::size_t newline_count(std::string_view text);
+
 // The offset of the first line of `text`, after its first line, that begins
 // with `start` (non-empty), or text.size() when there is none. A line begins
 // after a newline.

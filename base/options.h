@@ -10,6 +10,7 @@ struct FlattenOptions {
   int show_all_virtual_folds = 0;        // -V
   int no_fold_lines = 0;                 // -l
   int list_files = 0;                    // -M: the names of the files read, not their text
+  int line_markers = 0;                  // -L: markers of the source of each run of lines
   const char* ini_file_name = nullptr;   // -i, as typed
   const char* default_language = "top";  // -d
 };

@@ -7,12 +7,13 @@
 #include "base/diagnostics.h"
 
 const char usage_text[] =
-    "usage: %s [-f] [-F] [-v] [-V] [-l] [-a|-A] [-r] [-M] [-i inifn] [-d lang] {fn}\n"
+    "usage: %s [-f] [-F] [-v] [-V] [-l] [-L] [-a|-A] [-r] [-M] [-i inifn] [-d lang] {fn}\n"
     "flags: -f        display contents of open folds\n"
     "       -F        display contents of all folds (implies -f)\n"
     "       -v        display contents of open virtual folds\n"
     "       -V        display contents of all virtual folds (implies -v)\n"
     "       -l        disable output of fold lines\n"
+    "       -L        write line markers that name the file and line of the source\n"
     "       -a -A     highlight output in colour, or don't (ANSI)\n"
     "       -r        show reserved comment start rules first\n"
     "       -M        list the files read instead of flattening them\n"
@@ -60,6 +61,9 @@ std::optional<CommandLine> command_line_parse(std::span<char* const> arguments) 
         break;
       case 'M':
         options.list_files = 1;
+        break;
+      case 'L':
+        options.line_markers = 1;
         break;
       case 'a':
         options.colour = 1;

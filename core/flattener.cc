@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "base/line_scan.h"
 #include "base/text_scan.h"
 #include "core/fold_lines.h"
+#include "core/line_marker.h"
 #include "files/files.h"
 #include "platform/descriptor.h"
 
@@ -37,8 +39,9 @@ int columns_add(int base, int number) {
 
 // One fold whose fold end is still to come.
 struct OpenFold {
-  int columns;   // of its fold lines and its plain lines
-  bool visible;  // its contents are written
+  int columns;         // of its fold lines and its plain lines
+  bool visible;        // its contents are written
+  std::uint64_t line;  // of its fold start, named when the fold is left open
 };
 
 // One file being flattened: the input, or a nested file of a virtual fold.
@@ -61,6 +64,15 @@ struct FileLevel {
     return identified && other.identified && identity == other.identity;
   }
 
+  // The number of the line that holds `at`, a place in the current block
+  // at or after `counted`. Lines are counted only where a number is wanted
+  // and up to the end of each block, so each byte is counted once.
+  std::uint64_t line_at(const char* at) {
+    line += newline_count(std::string_view(counted, static_cast<std::size_t>(at - counted)));
+    counted = at;
+    return line;
+  }
+
   std::string name;
   FilePtr owned;  // a nested file, closed with its level
   std::FILE* stream;
@@ -69,6 +81,13 @@ struct FileLevel {
   std::string_view comment_start;  // of the file's language
   std::string_view pending;        // lines read but not yet flattened
   std::size_t fold_floor = 0;      // open folds of the including files
+  std::uint64_t line = 1;          // of the byte at `counted`
+  const char* counted = nullptr;   // in `pending`'s block; null before a block
+  // Of a nested file, the place of the virtual fold that named it, where
+  // its failures to be opened or read are told; empty for an input.
+  std::string opened_at;
+  std::uint64_t opened_line = 0;
+  std::string_view line_marker;  // of the file's language (-L); empty for none
   bool identified = false;
   FileIdentity identity;
   // The line end of the virtual fold that opened it, for its '<<< ' line.
@@ -83,20 +102,26 @@ class Flattening {
         languages_(run.languages),
         output_file_(run.output_file),
         files_read_(run.files_read),
-        block_size_(run.block_size) {}
+        block_size_(run.block_size),
+        markers_(run.options.line_markers != 0),
+        marker_due_(markers_) {}
 
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
     auto top = std::make_unique<FileLevel>(name, stream, FilePtr(), base, block_size_);
     read_back_check(*top);
     top->comment_start = language.comment_start();
+    top->line_marker = language.line_marker();
     levels_.push_back(std::move(top));
     while (!levels_.empty()) {
       if (level_run(*levels_.back())) continue;  // a nested file was opened
       const int columns = levels_.back()->base;
+      const std::uint64_t line = levels_.back()->opened_line;
       const LineEnd end = levels_.back()->opened_by_end;
       levels_.pop_back();
+      marker_due_ = markers_;
+      // The closing line comes from the virtual fold's line.
       if (!levels_.empty())
-        fold_line_write(output_, options_, columns, "<<< ", levels_.back()->name, end);
+        fold_line(*levels_.back(), line, columns, "<<< ", levels_.back()->name, end);
     }
   }
 
@@ -106,13 +131,17 @@ class Flattening {
   bool level_run(FileLevel& file) {
     for (;;) {
       if (file.pending.empty()) {
+        if (file.counted != nullptr) file.line_at(file.pending.data());  // the block's rest
         // What is written so far must be seen while a writer is awaited.
         if (file.reader.reads_wait()) output_.flush();
         const LineReader::Status status = file.reader.block_next(file.pending);
         if (status == LineReader::Status::end) break;
         if (status == LineReader::Status::error) {
-          fatal("can't read file %s", file.message_name());
+          // A nested file is told of where it was named.
+          if (file.opened_at.empty()) fatal("can't read file %s", file.message_name());
+          fatal_at(file.opened_at, "can't read file %s", file.message_name());
         }
+        file.counted = file.pending.data();
       }
       if (lines_run(file)) {
         // The outer files keep their blocks while the nested one is read:
@@ -120,13 +149,19 @@ class Flattening {
         // fold. Deeper down only a few bytes stay with each file, so that a
         // long chain of nested files stays small.
         if (levels_.size() - 1 > outer_files_kept) {
+          file.line_at(file.pending.data());
           file.reader.park(file.pending);
           file.pending = {};
+          file.counted = nullptr;  // the bytes given back come again
         }
         return true;
       }
     }
-    if (folds_.size() > file.fold_floor) fatal("corrupt folded file, too many 'start folds'");
+    // Told at the fold start that was never closed.
+    if (folds_.size() > file.fold_floor) {
+      fatal_at(place_text(file.message_name(), folds_.back().line),
+               "corrupt folded file, too many 'start folds'");
+    }
     return false;
   }
 
@@ -157,16 +192,23 @@ class Flattening {
           rest.size() >= start.size() &&
           (start.empty() || (rest[0] == start[0] && start_matches(rest.data(), start)));
       if (reserved) {
+        comment_line_ = file.line_at(rest.data());
         reserved_comment_start(file, rest.substr(start.size()));
         rest.remove_prefix(start.size() + 1);
       } else if (!visible_ || columns_ <= 0) {
         // Plain lines that pass unchanged or not at all, up to the next
         // reserved comment.
         const std::size_t length = line_start_find(rest, start);
-        if (visible_) output_.write(rest.substr(0, length));
+        // Hidden lines need no marker of their own: the fold end of their
+        // hidden fold writes nothing either, and asks for one.
+        if (visible_) {
+          if (marker_due_) source_mark(file, file.line_at(rest.data()));
+          output_.write(rest.substr(0, length));
+        }
         if (rest[length - 1] != '\n') line_ = visible_ ? LineState::plain : LineState::skipped;
         rest.remove_prefix(length);
       } else {
+        if (marker_due_) source_mark(file, file.line_at(rest.data()));
         indented_lines_write(rest, start);
       }
     }
@@ -225,7 +267,11 @@ class Flattening {
     rest.remove_prefix(newline == nullptr ? length : length + 1);
     if (newline == nullptr || !reserved) return false;
     if (state == LineState::fold_end) {
-      if (closing_.visible) fold_line_write(output_, options_, closing_.columns, "}}}", "", end);
+      if (closing_.visible) {
+        fold_line(file, comment_line_, closing_.columns, "}}}", "", end);
+      } else {
+        marker_due_ = markers_;
+      }
       return false;
     }
     return reserved_comment_end(file, end);
@@ -240,7 +286,9 @@ class Flattening {
     switch (kind) {
       case 'E':
       case 'e': {
-        if (folds_.size() == file.fold_floor) fatal("corrupt folded file, too many 'end folds'");
+        if (folds_.size() == file.fold_floor) {
+          fatal_at(comment_place(file), "corrupt folded file, too many 'end folds'");
+        }
         closing_ = folds_.back();
         folds_.pop_back();
         innermost_find(file);
@@ -256,7 +304,7 @@ class Flattening {
         line_ = LineState::comment;
         return;
       default:  // the newline too: the start alone is no reserved comment
-        fatal("bad reserved comment");
+        fatal_at(comment_place(file), "bad reserved comment");
     }
   }
 
@@ -269,7 +317,8 @@ class Flattening {
     // nowhere, but what it would have written counts all the same.
     output_.flush();
     if (output_.delivered() || output_file_read_back(*output_file_)) {
-      fatal("input file is output file %s", file.message_name());
+      if (file.opened_at.empty()) fatal("input file is output file %s", file.message_name());
+      fatal_at(file.opened_at, "input file is output file %s", file.message_name());
     }
   }
 
@@ -279,21 +328,26 @@ class Flattening {
     const int fold_columns = columns_add(file.base, decoder_.finish(end == LineEnd::crlf));
     if (kind_ == 'S' || kind_ == 's') {
       const bool shown = (kind_ == 'S' && options_.show_open_folds) || options_.show_all_folds;
-      if (visible_)
-        fold_line_write(output_, options_, fold_columns, shown ? "{{{ " : "... ", title_.data(),
-                        end);
-      folds_.push_back({fold_columns, visible_ && shown});
+      if (visible_) {
+        fold_line(file, comment_line_, fold_columns, shown ? "{{{ " : "... ", title_.data(), end);
+      } else {
+        marker_due_ = markers_;
+      }
+      folds_.push_back({fold_columns, visible_ && shown, comment_line_});
       innermost_find(file);
       return false;
     }
-    if (!visible_) return false;
+    if (!visible_) {
+      marker_due_ = markers_;
+      return false;
+    }
     const bool expanded =
         (kind_ == 'V' && options_.show_open_virtual_folds) || options_.show_all_virtual_folds;
     if (!expanded) {
-      fold_line_write(output_, options_, fold_columns, "::: ", title_.data(), end);
+      fold_line(file, comment_line_, fold_columns, "::: ", title_.data(), end);
       return false;
     }
-    fold_line_write(output_, options_, fold_columns, ">>> ", title_.data(), end);
+    fold_line(file, comment_line_, fold_columns, ">>> ", title_.data(), end);
     nested_open(file, fold_columns);
     levels_.back()->opened_by_end = end;
     return true;
@@ -322,29 +376,64 @@ class Flattening {
 
   // Opens the file named by the virtual fold whose title decoder_ has just
   // put in title_, as the next level.
+  // Every failure is told at the virtual fold.
   void nested_open(const FileLevel& file, int columns) {
+    std::string place = comment_place(file);
     // A word or expansion cut at the limit would name some other file.
     if (!word_whole() || !filename_expand(word_.data(), expanded_.data())) {
-      fatal("can't construct nested filename");
+      fatal_at(place, "can't construct nested filename");
     }
     const char* built = nested_filename_build(file.name.c_str(), expanded_.data());
-    if (built == nullptr) fatal("can't construct nested filename");
+    if (built == nullptr) fatal_at(place, "can't construct nested filename");
     std::string name = built;
     // What is written so far must be seen while the open awaits a writer.
     if (file_open_waits(name.c_str())) output_.flush();
     FilePtr stream(file_open(name.c_str(), "r"));
-    if (!stream) fatal("can't open file %s", name.c_str());
+    if (!stream) fatal_at(place, "can't open file %s", name.c_str());
     std::FILE* const opened = stream.get();
     auto nested = std::make_unique<FileLevel>(std::move(name), opened, std::move(stream), columns,
                                               block_size_);
     for (const auto& level : levels_) {
-      if (nested->same_file(*level)) fatal("virtual fold cycle at %s", nested->name.c_str());
+      if (nested->same_file(*level)) {
+        fatal_at(place, "virtual fold cycle at %s", nested->name.c_str());
+      }
     }
+    nested->opened_line = comment_line_;
+    nested->opened_at = std::move(place);
     read_back_check(*nested);
     if (files_read_ != nullptr) files_read_->add(nested->name);
-    nested->comment_start = language_guess(languages_, options_, expanded_.data()).comment_start();
+    const Language& language =
+        language_guess(languages_, options_, expanded_.data(), nested->opened_at);
+    nested->comment_start = language.comment_start();
+    nested->line_marker = language.line_marker();
     nested->fold_floor = folds_.size();
     levels_.push_back(std::move(nested));
+    marker_due_ = markers_;
+  }
+
+  // "name:line" of the reserved comment being read.
+  std::string comment_place(const FileLevel& file) const {
+    return place_text(file.message_name(), comment_line_);
+  }
+
+  // A fold line that stands for line `line` of `file`; with -l nothing is
+  // written, so the next line written needs a marker.
+  void fold_line(const FileLevel& file, std::uint64_t line, int columns, std::string_view prefix,
+                 std::string_view text, LineEnd end) {
+    if (options_.no_fold_lines) {
+      marker_due_ = markers_;
+      return;
+    }
+    if (marker_due_) source_mark(file, line);
+    fold_line_write(output_, options_, columns, prefix, text, end);
+  }
+
+  // The marker before an output line from `line` of `file` that does not
+  // follow the line written before it.
+  void source_mark(const FileLevel& file, std::uint64_t line) {
+    marker_due_ = false;
+    if (!file.line_marker.empty())
+      line_marker_write(output_, file.line_marker, file.message_name(), line);
   }
 
   static constexpr std::size_t outer_files_kept = 4;
@@ -355,6 +444,11 @@ class Flattening {
   const OutputFile* output_file_;
   FileList* const files_read_;
   const std::size_t block_size_;
+  const bool markers_;  // -L
+  // The next line written does not follow the last one written: some lines
+  // wrote nothing, or another file's came between. Only with -L.
+  bool marker_due_;
+  std::uint64_t comment_line_ = 0;  // of the reserved comment being read
 
   // The innermost open fold of the level being flattened.
   bool visible_ = true;

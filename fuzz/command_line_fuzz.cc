@@ -25,7 +25,7 @@ namespace {
 struct Expected {
   CommandRequest request = CommandRequest::run;
   int colour = 0;
-  int flags[6] = {};  // -f -F -v -V -l -M
+  int flags[7] = {};  // -f -F -v -V -l -M -L
   bool list = false;
   bool colour_auto = true;
   const char* ini = nullptr;
@@ -49,7 +49,7 @@ std::optional<Expected> model_parse(const std::vector<char*>& arguments) {
       break;
     }
     if (letter == '\0') break;
-    const char* const letters = "fFvVlM";
+    const char* const letters = "fFvVlML";
     if (const char* flag = std::strchr(letters, letter)) {
       result.flags[flag - letters] = 1;
     } else if (letter == 'a' || letter == 'A') {
@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     same = o.colour == e.colour && o.show_open_folds == e.flags[0] &&
            o.show_all_folds == e.flags[1] && o.show_open_virtual_folds == e.flags[2] &&
            o.show_all_virtual_folds == e.flags[3] && o.no_fold_lines == e.flags[4] &&
-           o.list_files == e.flags[5] && parsed->list_languages == e.list &&
-           parsed->colour_auto == e.colour_auto && o.ini_file_name == e.ini &&
-           std::strcmp(o.default_language, e.language) == 0 &&
+           o.list_files == e.flags[5] && o.line_markers == e.flags[6] &&
+           parsed->list_languages == e.list && parsed->colour_auto == e.colour_auto &&
+           o.ini_file_name == e.ini && std::strcmp(o.default_language, e.language) == 0 &&
            parsed->inputs.data() == arguments.data() + e.first_input &&
            parsed->inputs.size() == arguments.size() - e.first_input;
   }

@@ -100,7 +100,16 @@ bool virtual_folds_safe(std::string_view file, std::string_view start) {
   return true;
 }
 
+// A message about a line begins with "name:line: " of one of the files.
 bool message_known(std::string_view message) {
+  if (message.starts_with(directory + "/")) {
+    const std::size_t colon = message.find(':', directory.size());
+    std::size_t digits = colon + 1;
+    while (digits < message.size() && message[digits] >= '0' && message[digits] <= '9') ++digits;
+    if (colon == std::string_view::npos || digits == colon + 1 || message.substr(digits, 2) != ": ")
+      return false;
+    message.remove_prefix(digits + 2);
+  }
   for (const std::string_view whole :
        {"bad reserved comment", "corrupt folded file, too many 'end folds'",
         "corrupt folded file, too many 'start folds'", "can't construct nested filename"}) {
@@ -123,16 +132,20 @@ constexpr std::size_t compared_limit = std::size_t{32} << 20;
 
 // What -F -l writes for `file` with no virtual fold expanded, or nothing when
 // the output is too long to be worth comparing.
-std::optional<Flattened> model_flatten_all(std::string_view file, std::string_view start) {
+std::optional<Flattened> model_flatten_all(std::string_view file, std::string_view start,
+                                           const std::string& name) {
   Flattened result;
-  std::vector<int> folds;  // the indentation numbers of the open folds
+  std::vector<std::pair<int, long>> folds;  // the indentation numbers and lines of the open folds
+  long line_number = 0;
+  const auto at_line = [&](long number) { return name + ":" + std::to_string(number) + ": "; };
   while (!file.empty()) {
+    ++line_number;
     const std::size_t newline = file.find('\n');
     std::string_view line = file.substr(0, newline);
     file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
     if (!line.starts_with(start)) {
       // Below 100000: inputs with longer indentation numbers are skipped.
-      const auto columns = static_cast<std::size_t>(folds.empty() ? 0 : folds.back());
+      const auto columns = static_cast<std::size_t>(folds.empty() ? 0 : folds.back().first);
       result.output.append(columns > 8 ? (columns - 1) / 8 : 0, '\t');
       result.output.append(columns > 8 ? (columns - 1) % 8 + 1 : columns, ' ');
       result.output.append(line).append("\n");
@@ -142,14 +155,14 @@ std::optional<Flattened> model_flatten_all(std::string_view file, std::string_vi
     const char kind = line.size() > start.size() ? line[start.size()] : '\0';
     if (kind == 'E' || kind == 'e') {
       if (folds.empty()) {
-        result.message = "corrupt folded file, too many 'end folds'";
+        result.message = at_line(line_number) + "corrupt folded file, too many 'end folds'";
         return result;
       }
       folds.pop_back();
       continue;
     }
     if (kind != 'S' && kind != 's' && kind != 'V' && kind != 'v') {
-      result.message = "bad reserved comment";
+      result.message = at_line(line_number) + "bad reserved comment";
       return result;
     }
     // The title runs to the first ':' outside an escape, or the end of the
@@ -166,9 +179,11 @@ std::optional<Flattened> model_flatten_all(std::string_view file, std::string_vi
     for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
       number = std::min<long long>(number * 10 + (line[at] - '0'), INT_MAX);
     }
-    if (kind == 'S' || kind == 's') folds.push_back(static_cast<int>(number));
+    if (kind == 'S' || kind == 's') folds.emplace_back(static_cast<int>(number), line_number);
   }
-  if (!folds.empty()) result.message = "corrupt folded file, too many 'start folds'";
+  if (!folds.empty()) {
+    result.message = at_line(folds.back().second) + "corrupt folded file, too many 'start folds'";
+  }
   return result;
 }
 
@@ -306,7 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FlattenOptions all_folds;
   all_folds.show_all_folds = 1;
   all_folds.no_fold_lines = 1;
-  const std::optional<Flattened> expected = model_flatten_all(files[0], start);
+  const std::optional<Flattened> expected = model_flatten_all(files[0], start, top_path);
   LanguageTable fresh = table_make(start);
   const Flattened all = flatten_run(top_path, all_folds, buffers, fresh, expected.has_value());
   if (expected && (all.output != expected->output || all.message != expected->message)) {

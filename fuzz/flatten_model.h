@@ -49,20 +49,31 @@ class Model {
             const std::string& start) {
     std::vector<Fold> folds;
     std::string_view rest = content;
+    long number = 0;
     while (!rest.empty()) {
       const std::size_t newline = rest.find('\n');
       const std::string_view line = rest.substr(0, newline);
       rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-      line_take(name, line, newline != std::string_view::npos, base, start, folds);
+      line_take(name, line, newline != std::string_view::npos, base, start, folds, ++number);
     }
-    if (!folds.empty()) throw ModelFatal{"corrupt folded file, too many 'start folds'"};
+    // Told at the innermost fold start left open.
+    if (!folds.empty()) {
+      throw ModelFatal{place(name, folds.back().line) +
+                       "corrupt folded file, too many 'start folds'"};
+    }
   }
 
  private:
   struct Fold {
     int columns;
     bool visible;
+    long line;  // of its fold start
   };
+
+  // "name:line: ", which begins a message about a line; standard input is "-".
+  static std::string place(const std::string& name, long line) {
+    return (name.empty() ? std::string("-") : name) + ":" + std::to_string(line) + ": ";
+  }
 
   static void indent(std::string& out, int columns) {
     for (; columns > 8; columns -= 8) out += '\t';
@@ -117,7 +128,7 @@ class Model {
   static bool crlf(std::string_view line, bool newline) { return newline && line.ends_with('\r'); }
 
   void line_take(const std::string& name, std::string_view line, bool newline, int base,
-                 const std::string& start, std::vector<Fold>& folds) {
+                 const std::string& start, std::vector<Fold>& folds, long line_number) {
     const bool visible = folds.empty() || folds.back().visible;
     const int columns = folds.empty() ? base : folds.back().columns;
     if (line.substr(0, start.size()) != start) {
@@ -131,14 +142,16 @@ class Model {
     const FlattenOptions& o = settings_.options;
     const std::string_view end = crlf(line, newline) ? "\r\n" : "\n";
     if (kind == 'E' || kind == 'e') {
-      if (folds.empty()) throw ModelFatal{"corrupt folded file, too many 'end folds'"};
+      if (folds.empty()) {
+        throw ModelFatal{place(name, line_number) + "corrupt folded file, too many 'end folds'"};
+      }
       const Fold fold = folds.back();
       folds.pop_back();
       if (fold.visible) fold_line(fold.columns, "}}}", "", end);
       return;
     }
     if (kind != 'S' && kind != 's' && kind != 'V' && kind != 'v') {
-      throw ModelFatal{"bad reserved comment"};
+      throw ModelFatal{place(name, line_number) + "bad reserved comment"};
     }
     const auto [title, number] = title_decode(
         line.substr(start.size() + 1, line.size() - start.size() - 1 - (end.size() - 1)));
@@ -146,7 +159,7 @@ class Model {
     if (kind == 'S' || kind == 's') {
       const bool shown = (kind == 'S' && o.show_open_folds) || o.show_all_folds;
       if (visible) fold_line(fold_columns, shown ? "{{{ " : "... ", title, end);
-      folds.push_back({fold_columns, visible && shown});
+      folds.push_back({fold_columns, visible && shown, line_number});
       return;
     }
     if (!visible) return;
@@ -156,32 +169,34 @@ class Model {
       return;
     }
     fold_line(fold_columns, ">>> ", title, end);
-    nested(name, title, fold_columns);
+    nested(name, title, fold_columns, place(name, line_number));
     fold_line(fold_columns, "<<< ", name, end);
   }
 
-  void nested(const std::string& including, const std::string& title, int base) {
+  // Its failures are told at the virtual fold, `at`.
+  void nested(const std::string& including, const std::string& title, int base,
+              const std::string& at) {
     const std::string word = word_expand(title_word(title));
     std::string name;
     if (!word.empty()) name = including.substr(0, including.rfind('/') + 1) + word;
     const auto found = entries_.find(name);
     if (found == entries_.end() || found->second.content == nullptr) {
       if (found == entries_.end() || !found->second.directory) {
-        throw ModelFatal{"can't open file " + name};
+        throw ModelFatal{at + "can't open file " + name};
       }
     }
     const Entry& entry = found->second;
     if (std::find(open_.begin(), open_.end(), entry.identity) != open_.end()) {
-      throw ModelFatal{"virtual fold cycle at " + name};
+      throw ModelFatal{at + "virtual fold cycle at " + name};
     }
     // A file that the output goes to is refused unless it is empty and
     // nothing was written yet, which would be in it: reading it would read
     // back what the run writes.
     if (entry.identity == settings_.output_identity &&
         (!entry.content->empty() || !output.empty())) {
-      throw ModelFatal{"input file is output file " + name};
+      throw ModelFatal{at + "input file is output file " + name};
     }
-    if (entry.directory) throw ModelFatal{"can't read file " + name};
+    if (entry.directory) throw ModelFatal{at + "can't read file " + name};
     const std::string_view last = std::string_view(word).substr(word.rfind('/') + 1);
     const bool alt = !last.empty() && last[0] >= 'h' && last[0] <= 'l';
     open_.push_back(entry.identity);

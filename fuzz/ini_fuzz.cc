@@ -65,10 +65,12 @@ bool model_string_read(std::string_view& text, std::string& field) {
   return false;
 }
 
-Outcome model_read(std::string_view file) {
+Outcome model_read(std::string_view file, const std::string& name) {
   Outcome outcome;
   constexpr std::string_view keyword = "language_create";
+  long line_number = 0;
   while (!file.empty()) {
+    ++line_number;
     const std::size_t newline = file.find('\n');
     std::string_view line = file.substr(0, newline);
     file.remove_prefix(newline == std::string_view::npos ? file.size() : newline + 1);
@@ -81,7 +83,7 @@ Outcome model_read(std::string_view file) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       line = spaces_drop(line);
       if (!model_string_read(line, fields[i])) {
-        outcome.message = field_messages[i];
+        outcome.message = name + ":" + std::to_string(line_number) + ": " + field_messages[i];
         return outcome;
       }
     }
@@ -131,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   LanguageTable table;
   const Outcome got = table_read(table, file_descriptor);
-  const Outcome expected = model_read(std::string_view(reinterpret_cast<const char*>(data), size));
+  const Outcome expected = model_read(std::string_view(reinterpret_cast<const char*>(data), size),
+                                      "/proc/self/fd/" + std::to_string(file_descriptor));
   if (got.message != expected.message || got.languages != expected.languages) {
     mismatch(got, expected);
   }

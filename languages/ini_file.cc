@@ -43,7 +43,7 @@ int language_file_read(LanguageTable& table, const char* name) {
   if (!file) return 0;
   const std::size_t count_before = table.entries.size();
   LineReader reader(file.get());
-  IniLineParser parser(table);
+  IniLineParser parser(table, name);
   std::string_view block;
   for (;;) {
     switch (reader.block_next(block)) {

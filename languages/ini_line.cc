@@ -60,7 +60,7 @@ void IniLineParser::step(char c) {
       return;
     case State::string:
       if (c == '"') {
-        state_ = ++field_ == 4 ? State::passed : State::blanks_before_string;
+        state_ = ++field_ == 5 ? State::passed : State::blanks_before_string;
         return;
       }
       if (c == '\\') {
@@ -95,7 +95,16 @@ void IniLineParser::line_end() {
   keyword_read_ = 0;
   field_ = 0;
   text_ended_ = false;
-  if (state == State::failed) fatal("%s", field_messages[field]);
-  if (field == 4) table_.entries.emplace_back(fields_[0], fields_[1], fields_[2], fields_[3]);
+  const std::uint64_t line = line_++;
+  if (state == State::failed) {
+    if (file_name_.empty()) fatal("%s", field_messages[field]);
+    fatal_at(place_text(file_name_, line), "%s", field_messages[field]);
+  }
+  if (field >= 4) {
+    // Only a fifth string read whole and well formed is a template.
+    const bool marker = field == 5 && line_marker_template_valid(fields_[4]);
+    table_.entries.emplace_back(fields_[0], fields_[1], fields_[2], fields_[3],
+                                marker ? std::string_view(fields_[4]) : std::string_view());
+  }
   for (std::string& text : fields_) text.clear();
 }

@@ -32,11 +32,13 @@ const Regex* table_pattern(LanguageTable& table, std::size_t index) {
 }
 
 // The default language's entry: the first of its name.
-std::size_t default_find(const LanguageTable& table, const FlattenOptions& options) {
+std::size_t default_find(const LanguageTable& table, const FlattenOptions& options,
+                         const std::string& place) {
   for (std::size_t index = 0; index < table.entries.size(); ++index) {
     if (std::strcmp(table.entries[index].name(), options.default_language) == 0) return index;
   }
-  fatal("cannot find default language \"%s\"", options.default_language);
+  if (place.empty()) fatal("cannot find default language \"%s\"", options.default_language);
+  fatal_at(place, "cannot find default language \"%s\"", options.default_language);
 }
 
 }  // namespace
@@ -63,13 +65,18 @@ namespace {
 
 // The entry for a normalised name, found by matching, or no_match; warns of
 // each pattern that gives up on it.
-std::size_t name_match(LanguageTable& table, const std::string& name) {
+std::size_t name_match(LanguageTable& table, const std::string& name, const std::string& place) {
   for (std::size_t index = 0; index < table.entries.size(); ++index) {
     bool gave_up = false;
     if (pattern_match(name.c_str(), table_pattern(table, index), &gave_up)) return index;
     if (gave_up) {
       if (table.before_warning) table.before_warning();
-      warn("pattern of language %s too complex for %s", table.entries[index].name(), name.c_str());
+      const char* language = table.entries[index].name();
+      if (place.empty()) {
+        warn("pattern of language %s too complex for %s", language, name.c_str());
+      } else {
+        warn_at(place, "pattern of language %s too complex for %s", language, name.c_str());
+      }
     }
   }
   return GuessMemory::no_match;
@@ -78,16 +85,16 @@ std::size_t name_match(LanguageTable& table, const std::string& name) {
 }  // namespace
 
 const Language& language_guess(LanguageTable& table, const FlattenOptions& options,
-                               const char* name) {
+                               const char* name, const std::string& place) {
   // A name that normalisation refuses matches no pattern.
   if (const char* normalised = filename_normalise(name)) {
     const std::string kept = normalised;
     std::optional<std::size_t> decided = table.guesses.find(kept);
     if (!decided) {
-      decided = name_match(table, kept);
+      decided = name_match(table, kept, place);
       table.guesses.remember(kept, *decided);
     }
     if (*decided != GuessMemory::no_match) return table.entries[*decided];
   }
-  return table.entries[default_find(table, options)];
+  return table.entries[default_find(table, options, place)];
 }

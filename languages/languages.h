@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/options.h"
@@ -40,5 +41,7 @@ void language_table_load(LanguageTable& table, const FlattenOptions& options,
 // back-reference pattern too complex for the name) does not match, with a
 // warning. A name is decided once while the table remembers it: guessed
 // again, it is given the same language without matching or warning.
+// `place`, when given, is where the name was met ("file:line"), and begins
+// the messages.
 const Language& language_guess(LanguageTable& table, const FlattenOptions& options,
-                               const char* name);
+                               const char* name, const std::string& place = {});

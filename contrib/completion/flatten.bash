@@ -75,7 +75,7 @@ _flatten()
         return
     fi
     if [[ -z $value_of ]] && ((in_options)) && [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-f -F -v -V -l -a -A -r -M -i -d --' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '-f -F -v -V -l -L -a -A -r -M -i -d --' -- "$cur")
         return
     fi
     compopt -o filenames 2>/dev/null

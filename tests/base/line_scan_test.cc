@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,6 +135,25 @@ TEST(LastNewlineFind, FindsTheLastNewlineOnly) {
   // Only the view counts, not what lies beyond it.
   const std::string_view line = "ab\ncd\n";
   EXPECT_EQ(last_newline_find(line.substr(0, 5)), 2u);
+}
+
+// Counted 64 bytes a step with per-byte lanes that a sum empties every 63
+// steps: lengths and starts around those sizes, newlines dense and sparse.
+TEST(NewlineCount, CountsEveryNewlineOnce) {
+  std::mt19937 random(7);
+  std::string text(70'000, 'x');
+  for (char& c : text) c = random() % 3 == 0 ? '\n' : static_cast<char>(random());
+  std::string dense(20'000, '\n');
+  for (const std::string* source : {&text, &dense}) {
+    for (const std::size_t from : {0u, 1u, 15u, 63u}) {
+      for (const std::size_t length :
+           {0u, 1u, 63u, 64u, 65u, 4031u, 4032u, 4033u, 16'129u, 19'000u}) {
+        const std::string_view piece = std::string_view(*source).substr(from, length);
+        const auto slowly = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        EXPECT_EQ(newline_count(piece), slowly) << from << " " << length;
+      }
+    }
+  }
 }
 
 }  // namespace

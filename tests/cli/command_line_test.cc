@@ -20,8 +20,8 @@ std::vector<std::string> inputs_of(const CommandLine& line) {
 }
 
 TEST(CommandLine, FlagsAndValues) {
-  std::vector<std::string> words = {"-f", "-F",     "-v", "-V", "-l", "-r",
-                                    "-i", "-x.ini", "-d", "c",  "a.c"};
+  std::vector<std::string> words = {"-f", "-F", "-v",     "-V", "-l", "-L",
+                                    "-r", "-i", "-x.ini", "-d", "c",  "a.c"};
   const auto line = parse(words);
   ASSERT_TRUE(line);
   const FlattenOptions& o = line->options;
@@ -30,6 +30,7 @@ TEST(CommandLine, FlagsAndValues) {
   EXPECT_EQ(o.show_open_virtual_folds, 1);
   EXPECT_EQ(o.show_all_virtual_folds, 1);
   EXPECT_EQ(o.no_fold_lines, 1);
+  EXPECT_EQ(o.line_markers, 1);
   EXPECT_EQ(o.colour, 0);
   EXPECT_TRUE(line->list_languages);
   EXPECT_TRUE(line->colour_auto);
@@ -43,6 +44,7 @@ TEST(CommandLine, DefaultsWithOneInput) {
   const auto line = parse(words);
   ASSERT_TRUE(line);
   EXPECT_EQ(line->options.show_open_folds, 0);
+  EXPECT_EQ(line->options.line_markers, 0);
   EXPECT_EQ(line->options.ini_file_name, nullptr);
   EXPECT_STREQ(line->options.default_language, "top");
   EXPECT_FALSE(line->list_languages);
@@ -122,7 +124,7 @@ TEST(CommandLine, HelpAndVersionOnlyAsTheExactFirstWord) {
 
 TEST(CommandLine, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"-x"}, {"-f", "-q", "a"}, {"-i"}, {"-f", "-d"}, {"-L"},
+      {}, {"-x"}, {"-f", "-q", "a"}, {"-i"}, {"-f", "-d"}, {"-K"},
   };
   for (auto words : cases) EXPECT_FALSE(parse(words)) << words.size();
 }

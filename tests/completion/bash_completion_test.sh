@@ -49,7 +49,7 @@ check_at() {
 check() { check_at $(($# - 1)) "$@"; }
 
 all_files='-x.c|a.c|b.h|my file.ini|my.ini|sub'
-all_options='--|-A|-F|-M|-V|-a|-d|-f|-i|-l|-r|-v'
+all_options='--|-A|-F|-L|-M|-V|-a|-d|-f|-i|-l|-r|-v'
 
 # After -d: the languages of the file the run would read.
 check 'alpha|averyverylonglanguagename' -d ''

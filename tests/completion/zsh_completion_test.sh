@@ -59,6 +59,7 @@ complete 'flatten -i my.ini -d g' '% flatten -i my.ini -d gamma'
 complete 'flatten -i m' '% flatten -i my.ini'
 complete 'flatten -' 'show the contents of open folds'
 complete 'flatten -d c -' 'expand all virtual folds'
+complete 'flatten -f -' 'write line markers for compilers'
 complete 'flatten -- -' '% flatten -- -x.c'
 complete 'flatten a.c -' '% flatten a.c -x.c'
 

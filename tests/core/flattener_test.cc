@@ -63,11 +63,14 @@ TEST(TitleWordCopy, LongestTitleFits) {
 namespace {
 
 // Flattens files of a scratch directory into a string, through an output of
-// a chosen capacity, with one language whose reserved comments start "#".
+// a chosen capacity, with languages whose reserved comments start "#": top,
+// the default, with line markers "@ name line", and plain for "*.nt" files,
+// without.
 class Flattening : public ::testing::Test {
  protected:
   Flattening() {
-    language_line_parse(table_, "language_create \"top\" \"#\" \"\" \"\"");
+    language_line_parse(table_, "language_create \"top\" \"#\" \"\" \"\" \"@ %s %d\"");
+    language_line_parse(table_, "language_create \"plain\" \"#\" \"\" \".*\\\\.nt\"");
     options.show_open_folds = 1;
     options.show_open_virtual_folds = 1;
   }
@@ -155,7 +158,7 @@ TEST_F(Flattening, LongLinesPassInPieces) {
   for (const std::size_t capacity : {std::size_t{1}, std::size_t{7}, std::size_t{513},
                                      std::size_t{4096}, Output::default_capacity}) {
     const auto result = flatten("top.txt", capacity);
-    EXPECT_EQ(result.second, "bad reserved comment") << capacity;
+    EXPECT_EQ(result.second, dir.path() + "/top.txt:11: bad reserved comment") << capacity;
     EXPECT_TRUE(result.first == expected) << capacity << ": " << result.first.size() << " bytes";
   }
 }
@@ -218,11 +221,12 @@ TEST_F(Flattening, ErrorsInNestedFiles) {
     std::string nested;
     std::string message;
   } const cases[] = {
-      {"x\n#Sopen:0\n", "corrupt folded file, too many 'start folds'"},
-      {"x\n#E\n", "corrupt folded file, too many 'end folds'"},
-      {"x\n#\n", "bad reserved comment"},
-      {"x\n#Q\n", "bad reserved comment"},
+      {"x\n#Sopen:0\ny\n", "2: corrupt folded file, too many 'start folds'"},
+      {"x\n#E\n", "2: corrupt folded file, too many 'end folds'"},
+      {"x\n#\n", "2: bad reserved comment"},
+      {"x\n#Q\n", "2: bad reserved comment"},
   };
+  const std::string nested_name = filename_normalise((dir / "n.txt").c_str());
   const int before = open_descriptors();
   for (const Case& c : cases) {
     write("n.txt", c.nested);
@@ -230,7 +234,7 @@ TEST_F(Flattening, ErrorsInNestedFiles) {
     // nested file may not close it.
     write("top.txt", "first\n#Souter:0\n#Vn.txt:0\n#E\n");
     const auto result = flatten("top.txt");
-    EXPECT_EQ(result.second, c.message) << c.nested;
+    EXPECT_EQ(result.second, nested_name + ":" + c.message) << c.nested;
     EXPECT_TRUE(result.first.starts_with("first\n{{{ outer\n>>> n.txt\nx\n")) << result.first;
     EXPECT_EQ(open_descriptors(), before) << c.nested;
   }
@@ -496,7 +500,8 @@ TEST_F(Flattening, FoldLinesEndAsTheirReservedComments) {
       const auto result = flatten("top.txt");
       if (c.out.empty()) {
         // The CR is the name's, as it was before: no file has that name.
-        EXPECT_EQ(result.second, "can't construct nested filename") << c.top;
+        EXPECT_EQ(result.second, dir.path() + "/top.txt:1: can't construct nested filename")
+            << c.top;
         continue;
       }
       EXPECT_FALSE(result.second) << c.top << ": " << *result.second;
@@ -515,11 +520,102 @@ TEST_F(Flattening, ReadErrorsAreNotTheEnd) {
   // Windows opens no directory as a stream; the name is the normalised one.
   std::string slashed = dir.path();
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  EXPECT_EQ(result.second, "can't open file " + slashed + "/sub");
+  EXPECT_EQ(result.second, dir.path() + "/top.txt:2: can't open file " + slashed + "/sub");
 #else
-  EXPECT_EQ(result.second, "can't read file " + dir.path() + "/sub");
+  // Told at the virtual fold that names it.
+  EXPECT_EQ(result.second, dir.path() + "/top.txt:2: can't read file " + dir.path() + "/sub");
 #endif
   EXPECT_EQ(result.first, "before\n>>> sub\n");
+}
+
+// The place that each written line of the marker test claims: its text, or
+// a fold line's title, ends with "name@line"; "}}}" and "<<< " lines claim
+// none.
+std::optional<std::pair<std::string, int>> place_claimed(const std::string& line) {
+  const std::size_t at = line.rfind('@');
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t name = line.find_last_of(" \t", at);
+  return std::pair{line.substr(name == std::string::npos ? 0 : name + 1, at - name - 1),
+                   std::stoi(line.substr(at + 1))};
+}
+
+// Under every option set with -L, a reader that follows the markers (as a
+// compiler does) places each written line at the file and line it came
+// from, and each marker is needed: without it the reader would place the
+// next line elsewhere. The lines of a file whose language has no template
+// get no markers, and those after them get one.
+TEST_F(Flattening, LineMarkersUnderEveryOptionSet) {
+  const std::map<std::string, std::vector<std::string>> files = {
+      {"top.txt",
+       {"top@1",
+        "#Stop@2:1",
+        "top@3",
+        "#stop@4:2",
+        "top@5",
+        "#E",
+        "#E",
+        "#Vn.txt top@8:3",
+        "top@9",
+        "#vx.nt top@10:1",
+        "top@11",
+        "#Vempty.txt top@12:0",
+        "top@13",
+        "#shidden top@14:0",
+        "#Vn.txt top@15:0",
+        "hidden top@16",
+        "#E",
+        "top@18",
+        "#Sshown top@19:0",
+        "#E",
+        "top@21"}},
+      {"n.txt", {"n@1", "#Sn@2:0", "n@3", "#E", "#sn@5:0", "n@6", "#E", "n@8"}},
+      {"x.nt", {"x@1", "x@2"}},
+      {"empty.txt", {}},
+  };
+  for (const auto& [name, lines] : files) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    write(name, text);
+  }
+  for (int set = 0; set < 32; ++set) {
+    options = FlattenOptions();
+    options.line_markers = 1;
+    options.show_open_folds = set & 1;
+    options.show_all_folds = (set >> 1) & 1;
+    options.show_open_virtual_folds = (set >> 2) & 1;
+    options.show_all_virtual_folds = (set >> 3) & 1;
+    options.no_fold_lines = (set >> 4) & 1;
+    SCOPED_TRACE(options_text(options));
+    for (const std::size_t capacity : {std::size_t{3}, Output::default_capacity}) {
+      const auto [output, message] = flatten("top.txt", capacity);
+      ASSERT_FALSE(message) << *message;
+      std::optional<std::pair<std::string, int>> reader;  // where the next line is placed
+      std::istringstream lines(output);
+      int markers = 0;
+      for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("@ ")) {
+          const std::size_t blank = line.rfind(' ');
+          std::string file = line.substr(2, blank - 2);
+          file = file.substr(file.rfind('/') + 1);
+          file = file.substr(0, file.find('.'));
+          const std::pair<std::string, int> marked{file, std::stoi(line.substr(blank + 1))};
+          EXPECT_NE(file, "x") << "a file without a template is marked: " << line;
+          EXPECT_NE(reader, marked) << "a marker where the line follows on: " << line;
+          reader = marked;
+          ++markers;
+          continue;
+        }
+        const auto claimed = place_claimed(line);
+        EXPECT_TRUE(reader || (claimed && claimed->first == "x"))
+            << "no marker before the first line: " << line;
+        if (claimed && claimed->first != "x") {
+          EXPECT_EQ(reader, claimed) << line;
+        }
+        if (reader) ++reader->second;
+      }
+      EXPECT_GT(markers, 0);
+    }
+  }
 }
 
 }  // namespace

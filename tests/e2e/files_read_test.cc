@@ -46,14 +46,17 @@ TEST_F(FilesRead, StandardInputIsAMinusAndColourIsNoPartOfTheList) {
 
 TEST_F(FilesRead, ErrorsAreThoseOfTheRunWithoutIt) {
   box.write("broken.c", "//#Vmissing.h:0\n");
-  const std::string message = "flatten: can't open file " + box.drive_prefix() + "missing.h\n";
+  const std::string message = "flatten: " + box.drive_prefix() + "broken.c:1: can't open file " +
+                              box.drive_prefix() + "missing.h\n";
   result_expect(box.run({"-v", "broken.c"}), ">>> missing.h\n", message, 1);
   result_expect(box.run({"-M", "-v", "main.c", "broken.c"}),
                 named("main.c") + named("inc/a.h") + named("inc/c.h") + named("broken.c"), message,
                 1);
   box.write("open.c", "//#Sfold:0\n");
-  result_expect(box.run({"-M", "open.c"}), named("open.c"),
-                "flatten: corrupt folded file, too many 'start folds'\n", 1);
+  result_expect(
+      box.run({"-M", "open.c"}), named("open.c"),
+      "flatten: " + box.drive_prefix() + "open.c:1: corrupt folded file, too many 'start folds'\n",
+      1);
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ TEST_F(FlavourTest, NamesBeyondAscii) {
                   "top\n>>> " + nested + "\nsweet\n<<< " + input +
                       "\n>>> $(WHERE)/x.c\ndeep\n<<< " + input + "\nend\n",
                   "", 0);
-    result_expect(control, ">>> a\x1b[31m.c\n", "flatten: can't construct nested filename\n", 1);
+    result_expect(control, ">>> a\x1b[31m.c\n",
+                  "flatten: control.c:1: can't construct nested filename\n", 1);
   }
   const std::string control_input = "a\x7f" + input;
   result_expect(box.run({control_input}), "", "flatten: bad filename " + control_input + "\n", 1);

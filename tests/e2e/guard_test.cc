@@ -38,7 +38,11 @@ TEST_F(GuardTest, AnInputThatIsTheOutputIsRefused) {
       // Another input first: its text is in the file before f would be read.
       {{"g", "f"}, O_TRUNC, "other\n", f_refused},
       // A nested file that is the output.
-      {{"-v", "v"}, O_TRUNC, ">>> f\n", f_refused},
+      {{"-v", "v"},
+       O_TRUNC,
+       ">>> f\n",
+       "flatten: " + box.drive_prefix() + "v:1: input file is output file " + box.drive_prefix() +
+           "f\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -98,7 +102,8 @@ TEST_F(GuardTest, ACutNestedNameOpensNothing) {
   ProgramSetup setup;
   setup.environment = {{"HUGE", std::string(600, 'z')}};
   result_expect(box.run({"-v", "-l", "inc.txt"}, setup), "",
-                "flatten: can't construct nested filename\n", 1);
+                "flatten: " + box.drive_prefix() + "inc.txt:1: can't construct nested filename\n",
+                1);
 
   // A word of more than 500 characters whose first 500 name a file: the
   // title is cut in the middle of the word.
@@ -107,7 +112,8 @@ TEST_F(GuardTest, ACutNestedNameOpensNothing) {
   cut += "xy";
   box.write(cut, "WRONG\n");
   box.write("long.txt", "#V" + cut + std::string(100, 'q') + ":0\n");
-  result_expect(box.run({"-v", "-l", "long.txt"}), "", "flatten: can't construct nested filename\n",
+  result_expect(box.run({"-v", "-l", "long.txt"}), "",
+                "flatten: " + box.drive_prefix() + "long.txt:1: can't construct nested filename\n",
                 1);
   // A word that ends within the limit, in a title that does not, is whole.
   box.write("short.txt", "#Vx.txt " + std::string(600, 'q') + ":0\n");
@@ -126,7 +132,8 @@ TEST_F(GuardTest, AWordEndingAtTheLimitIsWhole) {
   name += "xy";
   const std::string shorter = name.substr(0, name.size() - 1);
   box.write(shorter + "'", "WRONG\n");
-  const std::string refused = "flatten: can't construct nested filename\n";
+  const std::string at = "flatten: " + box.drive_prefix() + "t.txt:1: ";
+  const std::string refused = at + "can't construct nested filename\n";
   struct Case {
     std::string title;
     std::string out;
@@ -140,7 +147,7 @@ TEST_F(GuardTest, AWordEndingAtTheLimitIsWhole) {
     {name + "q more", "", refused},
     // The quote at the limit takes the blank after it into the word.
     {shorter + "' more", "", refused},
-    {std::string(600, ' '), "", "flatten: can't open file \n"},
+    {std::string(600, ' '), "", at + "can't open file \n"},
   };
   box.write(name, "RIGHT\n");
   for (const Case& c : cases) {

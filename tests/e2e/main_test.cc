@@ -86,29 +86,31 @@ TEST_F(FlattenTest, VirtualFoldsUnderEachOption) {
 TEST_F(FlattenTest, HiddenFoldsAreStillChecked) {
   cases_expect("hidden.c", "//#sh:\n//#Vmissing.c:\n//#E\nend\n", {{{"-f", "-v"}, "... h\nend\n"}});
   box.write("bad.c", "before\n//#sh:\n//#Xwhat\n//#E\n");
-  expect({"bad.c"}, "before\n... h\n", "flatten: bad reserved comment\n", 1);
+  const std::string d = "flatten: " + box.drive_prefix();
+  expect({"bad.c"}, "before\n... h\n", d + "bad.c:3: bad reserved comment\n", 1);
   box.write("open.c", "//#Sh:\n//#E\n//#E\n");
-  expect({"-f", "open.c"}, "{{{ h\n}}}\n", "flatten: corrupt folded file, too many 'end folds'\n",
-         1);
+  expect({"-f", "open.c"}, "{{{ h\n}}}\n",
+         d + "open.c:3: corrupt folded file, too many 'end folds'\n", 1);
   box.write("short.c", "//#Sa:\n//#sb:\nx\n");
   expect({"-f", "short.c"}, "{{{ a\n... b\n",
-         "flatten: corrupt folded file, too many 'start folds'\n", 1);
+         d + "short.c:2: corrupt folded file, too many 'start folds'\n", 1);
   // A nested file must balance on its own.
   box.write("end.c", "//#E\n");
   box.write("in.c", "//#Sa:\n//#Vend.c:\n//#E\n");
   expect({"-f", "-v", "in.c"}, "{{{ a\n>>> end.c\n",
-         "flatten: corrupt folded file, too many 'end folds'\n", 1);
+         d + "end.c:1: corrupt folded file, too many 'end folds'\n", 1);
 }
 
 TEST_F(FlattenTest, ReservedCommentsAreRecognisedAtTheStartOnly) {
   cases_expect("r.c", " //#Sblank first:\nx //#E\n//#Scr:2\r\n  a\r\n//#E\r\nno newline",
                {{{"-f"}, " //#Sblank first:\nx //#E\n  {{{ cr\r\n    a\r\n  }}}\r\nno newline\n"}});
   box.write("exact.c", "//#\n");
-  expect({"exact.c"}, "", "flatten: bad reserved comment\n", 1);
+  expect({"exact.c"}, "", "flatten: " + box.drive_prefix() + "exact.c:1: bad reserved comment\n",
+         1);
   // An empty reserved comment start makes every line a reserved comment.
   cases_expect("x.bare", "Sall:1\nE\n", {{{"-f"}, " {{{ all\n }}}\n"}});
   box.write("y.bare", "plain\n");
-  expect({"y.bare"}, "", "flatten: bad reserved comment\n", 1);
+  expect({"y.bare"}, "", "flatten: " + box.drive_prefix() + "y.bare:1: bad reserved comment\n", 1);
 }
 
 // A file of CR LF lines, and the nested file it names, come out in CR LF
@@ -172,23 +174,25 @@ TEST_F(FlattenTest, NestedNamesFromTheTitle) {
   box.write("sub/main.c", "//#Vpart.inc:\n");
   expect({"-f", "-v", "-l", "sub/main.c"}, windows ? "@@Sinc:\n@@E\n" : "");
   box.write("missing.c", "x\n//#Vnone.c:\n");
+  const std::string d = "flatten: " + box.drive_prefix();
   expect({"-v", "missing.c"}, "x\n>>> none.c\n",
-         "flatten: can't open file " + box.drive_prefix() + "none.c\n", 1);
+         d + "missing.c:2: can't open file " + box.drive_prefix() + "none.c\n", 1);
   box.write("empty.c", "//#V   :\n");
-  expect({"-v", "empty.c"}, ">>>    \n", "flatten: can't open file \n", 1);
+  expect({"-v", "empty.c"}, ">>>    \n", d + "empty.c:1: can't open file \n", 1);
   box.write("d/long.c", "//#V" + std::string(499, 'w') + ":\n");
-  expect({"-v", "-l", "d/long.c"}, "", "flatten: can't construct nested filename\n", 1);
+  expect({"-v", "-l", "d/long.c"}, "", d + "d/long.c:1: can't construct nested filename\n", 1);
 }
 
 TEST_F(FlattenTest, VirtualFoldCyclesEndTheRun) {
   box.write("self.c", "s\n//#Vself.c:\n");
+  const std::string d = "flatten: " + box.drive_prefix();
   expect({"-v", "self.c"}, "s\n>>> self.c\n",
-         "flatten: virtual fold cycle at " + box.drive_prefix() + "self.c\n", 1);
+         d + "self.c:2: virtual fold cycle at " + box.drive_prefix() + "self.c\n", 1);
   // The same file under another name, through a second file.
   box.write("a.c", "a\n//#Vb.c:\n");
   box.write("b.c", "b\n//#V./a.c:\n");
   expect({"-v", "-l", "a.c"}, "a\nb\n",
-         "flatten: virtual fold cycle at " + box.drive_prefix() + "./a.c\n", 1);
+         d + "b.c:2: virtual fold cycle at " + box.drive_prefix() + "./a.c\n", 1);
   // A file nested twice, one after the other, is no cycle.
   box.write("twice.c", "//#Vp.c:\n//#Vp.c:\n");
   box.write("p.c", "p\n");

@@ -15,12 +15,13 @@ inline const std::string normal = "\x1b[37m";
 inline const std::string fold = "\x1b[33m";
 
 inline const std::string usage_text =
-    "usage: flatten [-f] [-F] [-v] [-V] [-l] [-a|-A] [-r] [-M] [-i inifn] [-d lang] {fn}\n"
+    "usage: flatten [-f] [-F] [-v] [-V] [-l] [-L] [-a|-A] [-r] [-M] [-i inifn] [-d lang] {fn}\n"
     "flags: -f        display contents of open folds\n"
     "       -F        display contents of all folds (implies -f)\n"
     "       -v        display contents of open virtual folds\n"
     "       -V        display contents of all virtual folds (implies -v)\n"
     "       -l        disable output of fold lines\n"
+    "       -L        write line markers that name the file and line of the source\n"
     "       -a -A     highlight output in colour, or don't (ANSI)\n"
     "       -r        show reserved comment start rules first\n"
     "       -M        list the files read instead of flattening them\n"

@@ -43,7 +43,7 @@ class RunTest : public testing::Test {
 
 TEST_F(RunTest, UsageErrorsWriteUsageOnlyToStandardError) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"-x"}, {"-i"}, {"-f", "-d"}, {"-a", "-q", "a.c"}, {"-L", "a.c"},
+      {}, {"-x"}, {"-i"}, {"-f", "-d"}, {"-a", "-q", "a.c"}, {"-K", "a.c"},
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments.empty() ? "no arguments" : arguments.back());
@@ -183,8 +183,10 @@ TEST_F(RunTest, ReadErrorsAreNotTheEndOfInput) {
   const std::string failure = windows ? "flatten: can't open file " + box.drive_prefix() + "dir.c\n"
                                       : "flatten: can't read file dir.c\n";
   result_expect(box.run({"a.c", "dir.c", "a.c"}), a_out, failure, 1);
+  // A nested file is told of at the virtual fold that names it.
   box.write("nests.c", "n\n//#Vdir.c:\n");
-  result_expect(box.run({"-v", "nests.c"}), "n\n>>> dir.c\n", failure, 1);
+  result_expect(box.run({"-v", "nests.c"}), "n\n>>> dir.c\n",
+                "flatten: " + box.drive_prefix() + "nests.c:2: " + failure.substr(9), 1);
   if (windows) return;  // nor can standard input be a directory there
   ProgramSetup setup;
   setup.input_path = box.directory();
@@ -262,9 +264,11 @@ TEST_F(RunTest, AHostileNameIsWarnedAboutOnce) {
   for (int i = 0; i < 20; ++i) {
     expected += ">>> " + name + "\nnested\n<<< " + box.drive_prefix() + "main.txt\n";
   }
-  result_expect(
-      box.run({"-i", "hostile.ini", "-v", "main.txt"}), expected,
-      "flatten: pattern of language h too complex for " + box.drive_prefix() + name + "\n", 0);
+  result_expect(box.run({"-i", "hostile.ini", "-v", "main.txt"}), expected,
+                "flatten: " + box.drive_prefix() +
+                    "main.txt:1: pattern of language h too complex for " + box.drive_prefix() +
+                    name + "\n",
+                0);
 }
 
 std::string source_file_read(const std::string& name) {

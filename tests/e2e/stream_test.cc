@@ -167,13 +167,14 @@ TEST_F(StreamTest, MessagesFollowTheOutputBeforeThem) {
   ProgramSetup joined;
   joined.errors_to_output = true;
   const ProgramResult fatal = box.run({"-i", "flatten.ini", "-f", "e.txt"}, joined);
-  EXPECT_EQ(fatal.out, "first\n{{{ A\nflatten: corrupt folded file, too many 'start folds'\n");
+  EXPECT_EQ(fatal.out,
+            "first\n{{{ A\nflatten: e.txt:2: corrupt folded file, too many 'start folds'\n");
   EXPECT_EQ(fatal.status, 1);
   const ProgramResult warned = box.run({"-a", "-i", "none.ini", "-l", "e.txt"}, joined);
   EXPECT_EQ(warned.out, std::string("\x1b[37m\x1b[37m") +
                             "flatten: can't find user initialisation file none.ini\n"
                             "first\n"
-                            "flatten: corrupt folded file, too many 'start folds'\n");
+                            "flatten: e.txt:2: corrupt folded file, too many 'start folds'\n");
   EXPECT_EQ(warned.status, 1);
 }
 

@@ -143,11 +143,13 @@ TEST_F(FileRead, UnopenableOrUnreadableFilesAddNothing) {
   EXPECT_STREQ(table.entries[0].name(), "kept");
 }
 
+// The message names the file and the line of the malformed definition.
 TEST_F(FileRead, AMalformedDefinitionEndsTheRun) {
   const std::string name = dir.file("bad.ini");
-  file_write(name, definition("a", "#", "", "x") + "\nlanguage_create \"b\" \"#\" \"\"\n");
+  file_write(name,
+             "; two\n" + definition("a", "#", "", "x") + "\n\nlanguage_create \"b\" \"#\" \"\"\n");
   EXPECT_EQ(fatal_message([&] { language_file_read(table, name.c_str()); }),
-            "bad regular expression in initalisation file");
+            name + ":4: bad regular expression in initalisation file");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ class IniLine : public LanguageTest {
   // (0: whole).
   struct Outcome {
     std::vector<std::vector<std::string>> languages;
+    std::vector<std::string> markers;  // the line marker template of each
     std::optional<std::string> message;
     bool operator==(const Outcome&) const = default;
   };
@@ -34,6 +35,7 @@ class IniLine : public LanguageTest {
     for (const Language& language : table.entries) {
       outcome.languages.push_back(
           {language.name(), language.comment_start(), language.comment_end(), language.pattern()});
+      outcome.markers.push_back(language.line_marker());
     }
     return outcome;
   }
@@ -103,6 +105,8 @@ TEST_F(IniLine, PiecesReadAsWholeLines) {
       {definition("c", "/*@@", "*/", ".*\\\\.c"), "  \t" + definition("q\\\"", "#", "", "x"),
        "language_created \"a\" \"b\" \"c\" \"d\"", "language_create", "; comment",
        definition("", "", "", "") + " trailing \"junk\"",
+       definition("m", "#", "", "m") + " \"#line %d \\\"%s\\\"\" rest",
+       definition("m", "#", "", "m") + " \"%d %q\"", definition("m", "#", "", "m") + " \"%d",
        std::string("language_create \"a\" \"b\0\" \"c\" \"d\"", 32),
        definition("last", "#", "", "l")},
       {definition("one", "#", "", "1"), "language_create \"a\" \"b\" \"c"},
@@ -160,6 +164,47 @@ TEST_F(IniLine, LongRunsOfBlanksAndJunkArePassedOver) {
   EXPECT_EQ(got.languages,
             (std::vector<std::vector<std::string>>{{"a", "b", "c", "d"}, {"n", "#", "", "n"}}));
   EXPECT_FALSE(got.message);
+}
+
+// A fifth string, read whole and holding no % sequence but %d, %s and %%,
+// is the language's line marker template; anything else after the fourth
+// string is ignored as it always was, and is never an error.
+TEST_F(IniLine, AFifthStringIsTheLineMarkerTemplate) {
+  struct Case {
+    std::string after;  // what follows the fourth string
+    std::string marker;
+  } const cases[] = {
+      {R"( "#line %d \"%s\"")", "#line %d \"%s\""},
+      {R"("//line %s:%d" "sixth" junk)", "//line %s:%d"},
+      {R"(   "100%% %d")", "100%% %d"},
+      {R"( "no directive")", "no directive"},
+      {R"( "")", ""},
+      {R"( "%d %i")", ""},                         // another % sequence
+      {R"( "%d %")", ""},                          // a % that ends the string
+      {R"( "#line %d)", ""},                       // never closed
+      {R"( "#line %d\)", ""},                      // a backslash at the very end
+      {R"( x "#line %d")", ""},                    // no string next
+      {" \"" + std::string(501, 'm') + "\"", ""},  // longer than a field
+  };
+  for (const Case& c : cases) {
+    const Outcome got = parsed({definition("a", "#", "", "x") + c.after});
+    EXPECT_FALSE(got.message) << c.after;
+    ASSERT_EQ(got.languages.size(), 1u) << c.after;
+    EXPECT_EQ(got.languages[0], (std::vector<std::string>{"a", "#", "", "x"})) << c.after;
+    EXPECT_EQ(got.markers[0], c.marker) << c.after;
+  }
+}
+
+// Given the file's name, a malformed definition is told at its line.
+TEST_F(IniLine, MessagesNameTheFileAndLine) {
+  IniLineParser parser(table, "my.ini");
+  for (const std::string line : {"; comment", "", "language_create \"a\" \"b\" \"c\" \"d\""}) {
+    parser.feed(line);
+    parser.line_end();
+  }
+  parser.feed("language_create \"a\" \"b");
+  EXPECT_EQ(fatal_message([&] { parser.line_end(); }),
+            "my.ini:4: bad reserved Cmt.Start in initalisation file");
 }
 
 }  // namespace
