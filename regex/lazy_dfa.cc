@@ -1,19 +1,20 @@
-// Bit-set form of a program and the deterministic automaton built from it
-// on demand. State 0 is always the empty set: dead when anchored, nothing
-// carried over when searching.
+// The automaton's form of a program and the deterministic automaton built
+// from it on demand.
 #include "regex/lazy_dfa.h"
 
-#include <bit>
-#include <climits>
+#include <algorithm>
+#include <cstring>
 
 #include "regex/edge_check.h"
 
 namespace {
 
-constexpr int kMostStates = 256;  // kept sets; beyond, the cache starts over
+// Beyond this many entries in the step table the passes answer instead.
+constexpr long long kMostSteps = 1 << 21;
+constexpr int kUnknown = -1;
 
-// The bytes one consuming edge takes as its first (for strings: only)
-// character, as a 256-bit table.
+// The bytes one consuming edge takes as its `character`-th (for strings) or
+// only character, as a 256-bit table.
 std::array<bool, 256> bytes_taken(const RegexEdge& edge, int character) {
   std::array<bool, 256> taken{};
   for (int c = 1; c < 256; ++c) {
@@ -28,21 +29,63 @@ std::array<bool, 256> bytes_taken(const RegexEdge& edge, int character) {
   return taken;
 }
 
-std::size_t hash_of(std::uint64_t set, std::size_t size) {
-  return static_cast<std::size_t>((set * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+// Parts each class of `cls` by `taken`; classes are numbered in order of
+// their smallest byte, so NUL's class is always 0.
+int classes_split(std::array<int, 256>& cls, const std::array<bool, 256>& taken) {
+  std::array<int, 512> split;
+  split.fill(-1);
+  int made = 0;
+  for (int c = 0; c < 256; ++c) {
+    int& to = split[cls[c] * 2 + (taken[c] ? 1 : 0)];
+    if (to < 0) to = made++;
+    cls[c] = to;
+  }
+  return made;
+}
+
+bool word_test(RegexEdgeKind kind) {
+  return kind >= RE_WORD_START && kind <= RE_BOUNDARY;
+}
+
+// Room for `extra` more without a reallocation, growing geometrically.
+template <typename T>
+void room_for(std::vector<T>& v, std::size_t extra) {
+  if (v.capacity() - v.size() < extra) v.reserve(std::max(v.size() + extra, 2 * v.size()));
+}
+
+std::size_t hash_of(const int* bits, int count, unsigned char context) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ context;
+  for (int i = 0; i < count; ++i) h = (h ^ static_cast<std::uint32_t>(bits[i])) * 0x100000001B3ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+// States plus the inner links of string chains; -1 for an edge the
+// automaton cannot take.
+long long bits_of(const RegexProgram& p) {
+  long long bits = p.state_count;
+  for (int e = 0; e < p.edge_count; ++e) {
+    const RegexEdgeKind kind = p.edges[e].kind;
+    if (kind == RE_STRING) bits += p.edges[e].operand.string[0] - 1;
+    if (kind == RE_EPSILON) return -1;  // never left by elimination
+  }
+  return bits;
 }
 
 }  // namespace
 
-BitAutomaton bit_automaton_make(const RegexProgram& p, int start_state) {
-  BitAutomaton a;
-  int bits = p.state_count;
+bool dfa_program_fits(const RegexProgram& program) {
+  const long long bits = bits_of(program);
+  return bits >= 0 && bits * 256 <= kMostSteps;
+}
+
+DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
+  DfaProgram a;
+  const long long bits = bits_of(p);
+  if (bits < 0 || bits * 2 > kMostSteps) return a;
   for (int e = 0; e < p.edge_count; ++e) {
-    const RegexEdgeKind kind = p.edges[e].kind;
-    if (kind == RE_STRING) bits += p.edges[e].operand.string[0] - 1;
-    if ((kind > RE_NOT_SPACE && kind < RE_GROUP_OPEN) || kind > RE_GROUP_CLOSE) return a;
+    if (p.edges[e].kind == RE_TEXT_START) a.text_start_tests = true;
+    if (word_test(p.edges[e].kind)) a.word_tests = true;
   }
-  if (bits > 64) return a;
   // One-character steps: (source bit, target bit, bytes taken).
   struct Step {
     int from;
@@ -50,14 +93,18 @@ BitAutomaton bit_automaton_make(const RegexProgram& p, int start_state) {
     std::array<bool, 256> taken;
   };
   std::vector<Step> steps;
-  a.zero_width.assign(static_cast<std::size_t>(bits), 0);
+  a.bits = static_cast<int>(bits);
+  a.accept.assign(static_cast<std::size_t>(bits), 0);
+  a.zero_begin.assign(static_cast<std::size_t>(bits) + 1, 0);
   int spare = p.state_count;  // the bits of string chains follow the states
   for (int u = 0; u < p.state_count; ++u) {
-    if (p.state_flags[u] & RS_ACCEPT) a.accept |= std::uint64_t{1} << u;
+    if (p.state_flags[u] & RS_ACCEPT) a.accept[u] = 1;
+    a.zero_begin[u] = static_cast<int>(a.zero_to.size());
     for (int e = p.edge_heads[u]; e != -1; e = p.edges[e].next) {
       const RegexEdge& edge = p.edges[e];
+      if (edge.kind == RE_BACKREF) continue;  // dead: never taken
       if (!regex_edge_consuming(edge.kind)) {
-        a.zero_width[u] |= std::uint64_t{1} << edge.target;
+        a.zero_to.push_back(DfaProgram::ZeroWidth{edge.kind, edge.target});
         continue;
       }
       const int length = edge.kind == RE_STRING ? edge.operand.string[0] : 1;
@@ -69,142 +116,286 @@ BitAutomaton bit_automaton_make(const RegexProgram& p, int start_state) {
       }
     }
   }
-  // Bytes that every step treats alike share a class; NUL is in none.
+  for (int u = p.state_count; u <= a.bits; ++u)
+    a.zero_begin[u] = static_cast<int>(a.zero_to.size());
+  // Bytes that every step and test treats alike share a class; NUL, the
+  // text's end, is alone in its own.
   std::array<int, 256> cls{};
-  int classes = 1;
-  for (const Step& s : steps) {
-    std::array<int, 512> split;
-    split.fill(-1);
-    int made = 0;
-    for (int c = 0; c < 256; ++c) {
-      int& to = split[cls[c] * 2 + (s.taken[c] ? 1 : 0)];
-      if (to < 0) to = made++;
-      cls[c] = to;
-    }
-    classes = made;
+  std::array<bool, 256> split{};
+  for (int c = 1; c < 256; ++c) split[c] = true;
+  int classes = classes_split(cls, split);
+  if (a.word_tests) {
+    for (int c = 0; c < 256; ++c) split[c] = regex_is_word(static_cast<unsigned char>(c));
+    classes = classes_split(cls, split);
   }
-  a.bits = bits;
+  for (const Step& s : steps) classes = classes_split(cls, s.taken);
+  if (static_cast<long long>(classes) * bits > kMostSteps) return a;
   a.classes = classes;
-  for (int c = 0; c < 256; ++c) a.byte_class[c] = static_cast<unsigned char>(cls[c]);
-  a.step.assign(static_cast<std::size_t>(classes) * bits, 0);
+  a.end_class = cls[0];
+  std::array<int, 256> representative{};
+  a.class_word.assign(static_cast<std::size_t>(classes), 0);
+  for (int c = 255; c >= 0; --c) {
+    a.byte_class[c] = static_cast<unsigned char>(cls[c]);
+    representative[cls[c]] = c;
+    a.class_word[cls[c]] = regex_is_word(static_cast<unsigned char>(c)) ? 1 : 0;
+  }
+  // The step table, grouped by (class, source bit).
+  const std::size_t cells = static_cast<std::size_t>(classes) * a.bits;
+  a.step_begin.assign(cells + 1, 0);
   for (const Step& s : steps)
-    for (int c = 1; c < 256; ++c)
-      if (s.taken[c])
-        a.step[static_cast<std::size_t>(cls[c]) * bits + s.from] |= std::uint64_t{1} << s.to;
-  a.start = std::uint64_t{1} << start_state;
-  a.usable = true;  // the classes part the 256 bytes, so there are never more
+    for (int k = 0; k < classes; ++k)
+      if (s.taken[representative[k]])
+        ++a.step_begin[static_cast<std::size_t>(k) * a.bits + s.from + 1];
+  for (std::size_t i = 0; i < cells; ++i) a.step_begin[i + 1] += a.step_begin[i];
+  a.step_to.resize(static_cast<std::size_t>(a.step_begin[cells]));
+  std::vector<int> fill(a.step_begin.begin(), a.step_begin.end() - 1);
+  for (const Step& s : steps)
+    for (int k = 0; k < classes; ++k)
+      if (s.taken[representative[k]])
+        a.step_to[fill[static_cast<std::size_t>(k) * a.bits + s.from]++] = s.to;
+  a.start = start_state;
+  // Whether anything is read or accepted from a start other than the
+  // text's: every other test is taken as if it held.
+  std::vector<unsigned char> reached(static_cast<std::size_t>(a.bits), 0);
+  std::vector<int> stack{start_state};
+  reached[start_state] = 1;
+  a.anchored_start = true;
+  while (!stack.empty() && a.anchored_start) {
+    const int u = stack.back();
+    stack.pop_back();
+    if (a.accept[u]) a.anchored_start = false;
+    for (int k = 0; k < classes; ++k) {
+      const std::size_t cell = static_cast<std::size_t>(k) * a.bits + u;
+      if (a.step_begin[cell] != a.step_begin[cell + 1]) a.anchored_start = false;
+    }
+    for (int i = a.zero_begin[u]; i < a.zero_begin[u + 1]; ++i) {
+      const DfaProgram::ZeroWidth& z = a.zero_to[i];
+      if (z.kind == RE_TEXT_START || reached[z.to]) continue;
+      reached[z.to] = 1;
+      stack.push_back(z.to);
+    }
+  }
+  a.usable = true;
   return a;
 }
 
-void LazyDfa::mode_set(const BitAutomaton& a, bool stop, bool inject) {
-  if (automaton_ == &a && stop_ == stop && inject_ == inject && !carried_.empty()) return;
-  automaton_ = &a;
+// The mode is taken only once its space is there: a failed allocation
+// leaves the automaton to be set up again by the next run.
+void LazyDfa::mode_set(const DfaProgram& a, bool stop, bool inject) {
+  if (program_ == &a && stop_ == stop && inject_ == inject) return;
+  program_ = nullptr;
+  marks_.assign(static_cast<std::size_t>(a.bits), 0);
+  generation_ = 0;
+  table_.reserve(64);
+  program_ = &a;
+  reset();
   stop_ = stop;
   inject_ = inject;
-  reset();
 }
 
-// Capacity stays: after the first runs, matching allocates nothing.
+// Capacity stays: after the first runs, matching allocates little.
 void LazyDfa::reset() {
-  // Reserved in full at once, so that no step can fail half-way.
-  const std::size_t classes = static_cast<std::size_t>(automaton_->classes);
-  carried_.reserve(kMostStates);
-  full_.reserve(kMostStates);
-  accepts_.reserve(kMostStates);
-  next_.reserve(kMostStates * classes);
-  carried_.clear();
-  full_.clear();
-  accepts_.clear();
+  offsets_.clear();
+  sizes_.clear();
+  contexts_.clear();
+  pool_.clear();
   next_.clear();
-  table_.assign(2 * kMostStates, kDfaNone);
-  state_of(0);
+  table_.assign(64, kUnknown);
 }
 
-std::uint64_t LazyDfa::closure(std::uint64_t set) const {
-  const BitAutomaton& a = *automaton_;
-  for (std::uint64_t todo = set; todo != 0;) {
-    const int u = std::countr_zero(todo);
-    todo &= todo - 1;
-    if (stop_ && (a.accept >> u & 1)) continue;  // nothing leaves an accepting state
-    const std::uint64_t added = a.zero_width[u] & ~set;
-    set |= added;
-    todo |= added;
+std::size_t LazyDfa::used() const {
+  return (pool_.size() + next_.size() + table_.size() + 2 * offsets_.size()) * sizeof(int) +
+         contexts_.size();
+}
+
+unsigned char LazyDfa::context_at(const unsigned char* text, int p) const {
+  unsigned char context = 0;
+  if (program_->text_start_tests && p == 0) context |= kAtStart;
+  if (program_->word_tests && p > 0 && regex_is_word(text[p - 1])) context |= kAfterWord;
+  return context;
+}
+
+int LazyDfa::state_of(const int* bits, int count, unsigned char context) {
+  std::size_t mask = table_.size() - 1;
+  std::size_t h = hash_of(bits, count, context) & mask;
+  for (; table_[h] != kUnknown; h = (h + 1) & mask) {
+    const int d = table_[h];
+    if (sizes_[d] == count && contexts_[d] == context &&
+        std::equal(bits, bits + count, pool_.begin() + offsets_[d]))
+      return d;
   }
-  return set;
-}
-
-int LazyDfa::state_of(std::uint64_t carried) {
-  const std::size_t size = table_.size();
-  std::size_t h = hash_of(carried, size);
-  for (; table_[h] != kDfaNone; h = (h + 1) & (size - 1))
-    if (carried_[table_[h]] == carried) return table_[h];
-  const int d = static_cast<int>(carried_.size());
+  // Every allocation first, so that a failed one leaves the cache whole.
+  const auto classes = static_cast<std::size_t>(program_->classes);
+  room_for(offsets_, 1);
+  room_for(sizes_, 1);
+  room_for(contexts_, 1);
+  room_for(pool_, static_cast<std::size_t>(count));
+  room_for(next_, classes);
+  const int d = static_cast<int>(offsets_.size());
+  offsets_.push_back(static_cast<int>(pool_.size()));
+  sizes_.push_back(count);
+  contexts_.push_back(context);
+  pool_.insert(pool_.end(), bits, bits + count);
+  next_.resize(next_.size() + classes, kUnknown);
   table_[h] = d;
-  const BitAutomaton& a = *automaton_;
-  const std::uint64_t full = closure(inject_ ? carried | a.start : carried);
-  carried_.push_back(carried);
-  full_.push_back(full);
-  accepts_.push_back((full & a.accept) != 0);
-  next_.resize(next_.size() + static_cast<std::size_t>(a.classes), kDfaNone);
+  if (offsets_.size() * 2 > table_.size()) {
+    // Half full: twice the size, every state placed again.
+    std::vector<int> grown(table_.size() * 2, kUnknown);
+    mask = grown.size() - 1;
+    for (int s = 0; s < static_cast<int>(offsets_.size()); ++s) {
+      std::size_t at = hash_of(pool_.data() + offsets_[s], sizes_[s], contexts_[s]) & mask;
+      while (grown[at] != kUnknown) at = (at + 1) & mask;
+      grown[at] = s;
+    }
+    table_.swap(grown);
+  }
   return d;
 }
 
-int LazyDfa::next(int d, int byte_class) {
-  int& known = next_[static_cast<std::size_t>(d) * automaton_->classes + byte_class];
-  if (known != kDfaNone) return known;
-  const BitAutomaton& a = *automaton_;
-  std::uint64_t from = full_[d];
-  if (stop_) from &= ~a.accept;
-  std::uint64_t to = 0;
-  const std::uint64_t* row = a.step.data() + static_cast<std::size_t>(byte_class) * a.bits;
-  for (; from != 0; from &= from - 1) to |= row[std::countr_zero(from)];
-  if (static_cast<int>(carried_.size()) >= kMostStates) {
+inline int LazyDfa::next(int d, int byte_class) {
+  const int known = next_[static_cast<std::size_t>(d) * program_->classes + byte_class];
+  return known != kUnknown ? known : transition(d, byte_class);
+}
+
+int LazyDfa::transition(int d, int byte_class) {
+  const DfaProgram& a = *program_;
+  const bool at_start = (contexts_[d] & kAtStart) != 0;
+  const bool after_word = (contexts_[d] & kAfterWord) != 0;
+  const bool at_end = byte_class == a.end_class;
+  const bool before_word = a.class_word[byte_class] != 0;
+  if (generation_ >= INT_MAX - 2) {
+    std::fill(marks_.begin(), marks_.end(), 0);
+    generation_ = 0;
+  }
+  // The closure over the zero-width edges whose tests hold here.
+  int generation = ++generation_;
+  stack_.assign(pool_.begin() + offsets_[d], pool_.begin() + offsets_[d] + sizes_[d]);
+  if (inject_) stack_.push_back(a.start);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    const int u = stack_[i];
+    if (marks_[u] == generation) continue;
+    marks_[u] = generation;
+    stack_[kept++] = u;
+  }
+  stack_.resize(kept);
+  bool accept = false;
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    const int u = stack_[i];
+    if (a.accept[u]) {
+      accept = true;
+      if (stop_) continue;  // nothing leaves an accepting state
+    }
+    for (int z = a.zero_begin[u]; z < a.zero_begin[u + 1]; ++z) {
+      const DfaProgram::ZeroWidth& edge = a.zero_to[z];
+      if (marks_[edge.to] == generation) continue;
+      bool holds = true;
+      switch (edge.kind) {
+        case RE_TEXT_START:
+          holds = at_start;
+          break;
+        case RE_TEXT_END:
+          holds = at_end;
+          break;
+        case RE_WORD_START:
+          holds = before_word && !after_word;
+          break;
+        case RE_WORD_END:
+          holds = after_word && !before_word;
+          break;
+        case RE_NOT_BOUNDARY:
+          holds = after_word && before_word;
+          break;
+        case RE_BOUNDARY:
+          holds = after_word != before_word;
+          break;
+        default:
+          break;
+      }
+      if (!holds) continue;
+      marks_[edge.to] = generation;
+      stack_.push_back(edge.to);
+    }
+  }
+  if (at_end) {
+    // Nothing is read past the NUL: the state stays as it was.
+    const int result = d * 2 + (accept ? 1 : 0);
+    next_[static_cast<std::size_t>(d) * a.classes + byte_class] = result;
+    return result;
+  }
+  // One step over a byte of the class.
+  generation = ++generation_;
+  set_.clear();
+  const int* begin = a.step_begin.data() + static_cast<std::size_t>(byte_class) * a.bits;
+  for (const int u : stack_) {
+    if (stop_ && a.accept[u]) continue;
+    for (int i = begin[u]; i < begin[u + 1]; ++i) {
+      const int to = a.step_to[i];
+      if (marks_[to] == generation) continue;
+      marks_[to] = generation;
+      set_.push_back(to);
+    }
+  }
+  std::sort(set_.begin(), set_.end());
+  const auto context = static_cast<unsigned char>(before_word && a.word_tests ? kAfterWord : 0);
+  if (used() >= kBudget) {
     // Full: start over with only the set at hand.
     reset();
     ++resets_;
-    return state_of(to);
+    return state_of(set_.data(), static_cast<int>(set_.size()), context) * 2 + (accept ? 1 : 0);
   }
-  const int target = state_of(to);
-  next_[static_cast<std::size_t>(d) * a.classes + byte_class] = target;
-  return target;
+  const int result =
+      state_of(set_.data(), static_cast<int>(set_.size()), context) * 2 + (accept ? 1 : 0);
+  next_[static_cast<std::size_t>(d) * a.classes + byte_class] = result;
+  return result;
 }
 
-int LazyDfa::anchored_end(const BitAutomaton& a, const unsigned char* text, int start, int limit,
+int LazyDfa::anchored_end(const DfaProgram& a, const unsigned char* text, int start, int limit,
                           bool shortest, bool stop) {
   mode_set(a, stop, false);
-  int d = state_of(a.start);
+  int d = state_of(&a.start, 1, context_at(text, start));
   int best = kDfaNone;
-  for (int p = start;; ++p) {
-    if (accepts_[d]) {
+  for (int p = start; !carries_nothing(d); ++p) {
+    const unsigned char c = text[p];
+    const int t = next(d, a.byte_class[c]);
+    if (t & 1) {
       best = p;
       if (shortest) break;
     }
-    if (d == 0 || text[p] == 0) break;
+    if (c == 0) break;
     // Checked before the limit, which is kFar itself for the text's end:
     // a text that goes on there is too long, not ended.
     if (p >= kFar) return kDfaTooLong;
     if (p >= limit) break;
-    d = next(d, a.byte_class[text[p]]);
+    d = t >> 1;
   }
   return best;
 }
 
-int LazyDfa::first_end(const BitAutomaton& a, const Prefilter& filter, const unsigned char* text,
+int LazyDfa::first_end(const DfaProgram& a, const Prefilter& filter, const unsigned char* text,
                        int from, bool stop, int* quiet) {
   mode_set(a, stop, true);
-  int d = 0;
+  if (a.anchored_start && from > 0) return kDfaNone;
+  int d = state_of(nullptr, 0, context_at(text, from));
   for (int p = from;; ++p) {
-    if (d == 0) {
+    if (carries_nothing(d)) {
       // Only the start at p is running: skip to where a match may begin.
+      if (a.anchored_start && p > 0) return kDfaNone;
       if (filter.kind != Prefilter::kNone) {
-        p = prefilter_next(filter, text, p);
-        if (p < 0) return kDfaNone;
+        const int q = prefilter_next(filter, text, p);
+        if (q < 0) return kDfaNone;
+        if (q != p) {
+          p = q;
+          d = state_of(nullptr, 0, context_at(text, p));
+        }
       }
       *quiet = p;
     }
-    if (accepts_[d]) return p;
-    if (text[p] == 0) return kDfaNone;
+    const unsigned char c = text[p];
+    const int t = next(d, a.byte_class[c]);
+    if (t & 1) return p;
+    if (c == 0) return kDfaNone;
     if (p >= kFar) return kDfaTooLong;
-    d = next(d, a.byte_class[text[p]]);
+    d = t >> 1;
   }
 }

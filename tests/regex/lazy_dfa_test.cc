@@ -1,8 +1,8 @@
-// The lazy automaton keeps at most a fixed number of sets and starts over
-// when they are all in use. Patterns that remember which of the last ten
-// characters were an "a" meet a thousand sets on a long enough text, so
-// the cache fills and starts over many times; every answer must still be
-// the exhaustive walk's.
+// The lazy automaton keeps its sets in a cache of bounded size and starts
+// over when it is full. Patterns that remember which of the last fourteen
+// characters were an "a" meet sixteen thousand sets on a long enough text,
+// more than the cache holds, so it fills and starts over many times; every
+// answer must still be the exhaustive walk's.
 #include "regex/lazy_dfa.h"
 
 #include <gtest/gtest.h>
@@ -31,17 +31,14 @@ RegexPtr compiled(const char* pattern) {
   return regex;
 }
 
-// Anchored runs take the automaton once they have read 4,096 characters;
-// the first match below reads that much without it.
+// Anchored runs take the automaton from the first match on.
 TEST(LazyDfaTest, AnchoredRunsAgreeAcrossCacheResets) {
-  const RegexPtr regex = compiled(".*a.{9}");
+  const RegexPtr regex = compiled(".*a.{13}");
   ASSERT_NE(regex, nullptr);
-  const std::string text = random_text(4500, 11);
+  const std::string text = random_text(30000, 11);
   const char* t = text.c_str();
-  ASSERT_EQ(regex_match(regex.get(), 0, t, 0, nullptr),
-            regex_match_reference(regex.get(), 0, t, 0, nullptr));
   for (int flags = 0; flags < 4; ++flags)
-    for (const int offset : {0, 1, 17, 300, 2000, 4480}) {
+    for (const int offset : {0, 1, 17, 300, 2000, 29980}) {
       SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
       EXPECT_EQ(regex_match(regex.get(), flags, t, offset, nullptr),
                 regex_match_reference(regex.get(), flags, t, offset, nullptr));
@@ -53,12 +50,12 @@ TEST(LazyDfaTest, AnchoredRunsAgreeAcrossCacheResets) {
 
 // Searches take the automaton at once, with every start running together.
 TEST(LazyDfaTest, SearchesAgreeAcrossCacheResets) {
-  const RegexPtr regex = compiled("a.{9}x");
+  const RegexPtr regex = compiled("a.{13}x");
   ASSERT_NE(regex, nullptr);
-  const std::string text = random_text(3000, 12) + "x" + random_text(500, 13) + "x";
+  const std::string text = random_text(30000, 12) + "x" + random_text(500, 13) + "x";
   const char* t = text.c_str();
   for (const int flags : {0, REGEX_STOP_AT_ACCEPT})
-    for (const int offset : {0, 5, 1500, 3001}) {
+    for (const int offset : {0, 5, 1500, 30001}) {
       SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
       int start = -1, length = -1, reference_start = -1, reference_length = -1;
       EXPECT_EQ(regex_search(regex.get(), flags, t, offset, &start, &length, nullptr),
