@@ -11,7 +11,6 @@ namespace {
 
 // Beyond this many entries in the step table the passes answer instead.
 constexpr long long kMostSteps = 1 << 21;
-constexpr int kUnknown = -1;
 
 // The bytes one consuming edge takes as its `character`-th (for strings) or
 // only character, as a 256-bit table.
@@ -181,19 +180,23 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
 
 // The mode is taken only once its space is there: a failed allocation
 // leaves the automaton to be set up again by the next run.
-void LazyDfa::mode_set(const DfaProgram& a, bool stop, bool inject) {
-  if (program_ == &a && stop_ == stop && inject_ == inject) return;
+void LazyDfa::mode_set(const DfaProgram& a, bool stop, bool inject, bool empty_special) {
+  if (program_ == &a && stop_ == stop && inject_ == inject && empty_special_ == empty_special)
+    return;
   program_ = nullptr;
   marks_.assign(static_cast<std::size_t>(a.bits), 0);
   generation_ = 0;
   table_.reserve(64);
-  program_ = &a;
-  reset();
   stop_ = stop;
   inject_ = inject;
+  empty_special_ = empty_special;
+  program_ = &a;
+  reset();
 }
 
-// Capacity stays: after the first runs, matching allocates little.
+// Capacity stays: after the first runs, matching allocates little. The
+// sets that carry nothing come first, one per context, so that their rows
+// are the lowest.
 void LazyDfa::reset() {
   offsets_.clear();
   sizes_.clear();
@@ -201,6 +204,8 @@ void LazyDfa::reset() {
   pool_.clear();
   next_.clear();
   table_.assign(64, kUnknown);
+  for (int context = 0; context < kContexts; ++context)
+    state_of(nullptr, 0, static_cast<unsigned char>(context));
 }
 
 std::size_t LazyDfa::used() const {
@@ -250,11 +255,6 @@ int LazyDfa::state_of(const int* bits, int count, unsigned char context) {
     table_.swap(grown);
   }
   return d;
-}
-
-inline int LazyDfa::next(int d, int byte_class) {
-  const int known = next_[static_cast<std::size_t>(d) * program_->classes + byte_class];
-  return known != kUnknown ? known : transition(d, byte_class);
 }
 
 int LazyDfa::transition(int d, int byte_class) {
@@ -319,7 +319,7 @@ int LazyDfa::transition(int d, int byte_class) {
   }
   if (at_end) {
     // Nothing is read past the NUL: the state stays as it was.
-    const int result = d * 2 + (accept ? 1 : 0);
+    const int result = encode(d, accept, true);  // kEmpty here marks the end
     next_[static_cast<std::size_t>(d) * a.classes + byte_class] = result;
     return result;
   }
@@ -338,64 +338,100 @@ int LazyDfa::transition(int d, int byte_class) {
   }
   std::sort(set_.begin(), set_.end());
   const auto context = static_cast<unsigned char>(before_word && a.word_tests ? kAfterWord : 0);
+  const bool empty = set_.empty() && empty_special_;
   if (used() >= kBudget) {
     // Full: start over with only the set at hand.
     reset();
     ++resets_;
-    return state_of(set_.data(), static_cast<int>(set_.size()), context) * 2 + (accept ? 1 : 0);
+    return encode(state_of(set_.data(), static_cast<int>(set_.size()), context), accept, empty);
   }
   const int result =
-      state_of(set_.data(), static_cast<int>(set_.size()), context) * 2 + (accept ? 1 : 0);
+      encode(state_of(set_.data(), static_cast<int>(set_.size()), context), accept, empty);
   next_[static_cast<std::size_t>(d) * a.classes + byte_class] = result;
   return result;
 }
 
+// The loops below take known plain steps in a tight inner loop and leave
+// it for anything else: a step not yet made, an accepting position, the
+// text's end, or a step to a state that carries nothing.
+
 int LazyDfa::anchored_end(const DfaProgram& a, const unsigned char* text, int start, int limit,
                           bool shortest, bool stop) {
-  mode_set(a, stop, false);
-  int d = state_of(&a.start, 1, context_at(text, start));
+  mode_set(a, stop, false, true);
+  const int first = state_of(&a.start, 1, context_at(text, start));
+  if (carries_nothing(first)) return kDfaNone;
+  const unsigned char* byte_class = a.byte_class.data();
+  const std::size_t classes = static_cast<std::size_t>(a.classes);
+  std::size_t row = static_cast<std::size_t>(first) * classes;
   int best = kDfaNone;
-  for (int p = start; !carries_nothing(d); ++p) {
+  for (int p = start;; ++p) {
     const unsigned char c = text[p];
-    const int t = next(d, a.byte_class[c]);
-    if (t & 1) {
+    int v = next_[row + byte_class[c]];
+    if ((v & kSpecial) == 0) {
+      // Checked before the limit, which is kFar itself for the text's end:
+      // a text that goes on there is too long, not ended.
+      if (p >= kFar) return kDfaTooLong;
+      if (p >= limit) break;
+      row = static_cast<std::size_t>(v >> 2);
+      continue;
+    }
+    if (v == kUnknown) v = transition(static_cast<int>(row / classes), byte_class[c]);
+    if (v & kAccepts) {
       best = p;
       if (shortest) break;
     }
     if (c == 0) break;
-    // Checked before the limit, which is kFar itself for the text's end:
-    // a text that goes on there is too long, not ended.
     if (p >= kFar) return kDfaTooLong;
-    if (p >= limit) break;
-    d = t >> 1;
+    if (p >= limit || (v & kEmpty)) break;
+    row = static_cast<std::size_t>(v >> 2);
   }
   return best;
 }
 
 int LazyDfa::first_end(const DfaProgram& a, const Prefilter& filter, const unsigned char* text,
                        int from, bool stop, int* quiet) {
-  mode_set(a, stop, true);
   if (a.anchored_start && from > 0) return kDfaNone;
-  int d = state_of(nullptr, 0, context_at(text, from));
-  for (int p = from;; ++p) {
-    if (carries_nothing(d)) {
-      // Only the start at p is running: skip to where a match may begin.
-      if (a.anchored_start && p > 0) return kDfaNone;
-      if (filter.kind != Prefilter::kNone) {
-        const int q = prefilter_next(filter, text, p);
-        if (q < 0) return kDfaNone;
-        if (q != p) {
-          p = q;
-          d = state_of(nullptr, 0, context_at(text, p));
-        }
-      }
-      *quiet = p;
-    }
+  // Where nothing is carried only the start at p is running: skip to where
+  // a match may begin. Where only the text's start can begin one, nothing
+  // after it can, and no skip repays.
+  const bool skip = filter.kind != Prefilter::kNone && !a.anchored_start;
+  mode_set(a, stop, true, skip || a.anchored_start);
+  const unsigned char* byte_class = a.byte_class.data();
+  const std::size_t classes = static_cast<std::size_t>(a.classes);
+  // Rows below this carry nothing.
+  const std::size_t empty_rows = kContexts * classes;
+  int p = from;
+  if (skip) {
+    p = prefilter_next(filter, text, p);
+    if (p < 0) return kDfaNone;
+  }
+  std::size_t row = context_at(text, p) * classes;
+  int quiet_at = p;
+  for (;; ++p) {
     const unsigned char c = text[p];
-    const int t = next(d, a.byte_class[c]);
-    if (t & 1) return p;
+    int v = next_[row + byte_class[c]];
+    if ((v & kSpecial) == 0) {
+      if (p >= kFar) return kDfaTooLong;
+      row = static_cast<std::size_t>(v >> 2);
+      quiet_at = row < empty_rows ? p + 1 : quiet_at;
+      continue;
+    }
+    if (v == kUnknown) v = transition(static_cast<int>(row / classes), byte_class[c]);
+    if (v & kAccepts) {
+      *quiet = quiet_at;
+      return p;
+    }
     if (c == 0) return kDfaNone;
     if (p >= kFar) return kDfaTooLong;
-    d = t >> 1;
+    row = static_cast<std::size_t>(v >> 2);
+    if (row < empty_rows) quiet_at = p + 1;
+    if (v & kEmpty) {
+      if (a.anchored_start) return kDfaNone;
+      const int q = prefilter_next(filter, text, p + 1);
+      if (q < 0) return kDfaNone;
+      if (q != p + 1) row = context_at(text, q) * classes;
+      quiet_at = q;
+      p = q - 1;  // the loop steps it on
+    }
   }
 }

@@ -94,26 +94,39 @@ class LazyDfa {
   // What a state knows of the text before its position.
   static constexpr unsigned char kAtStart = 1;
   static constexpr unsigned char kAfterWord = 2;
+  static constexpr int kContexts = 4;
 
-  void mode_set(const DfaProgram& a, bool stop, bool inject);
+  // `empty_special`: whether steps to a set that carries nothing leave the
+  // inner loop (ending an anchored run, or a skip to where a match may
+  // begin).
+  void mode_set(const DfaProgram& a, bool stop, bool inject, bool empty_special);
   void reset();
   unsigned char context_at(const unsigned char* text, int p) const;
   int state_of(const int* bits, int count, unsigned char context);
-  int next(int d, int byte_class);
   int transition(int d, int byte_class);
+  int encode(int d, bool accepts, bool empty) const {
+    return (d * program_->classes) << 2 | (accepts ? kAccepts : 0) | (empty ? kEmpty : 0);
+  }
   bool carries_nothing(int d) const { return sizes_[d] == 0; }
   std::size_t used() const;
 
   const DfaProgram* program_ = nullptr;
   bool stop_ = false;
   bool inject_ = false;
+  bool empty_special_ = false;
   // Per state: its carried set in pool_, and its context.
   std::vector<int> offsets_;
   std::vector<int> sizes_;
   std::vector<unsigned char> contexts_;
   std::vector<int> pool_;
-  // [state * classes + class]: the target state times two, plus one when
-  // the position read accepts; kUnknown until stepped.
+  // [state * classes + class]: the target's row (its state times the
+  // classes) times four, with kAccepts when the position read accepts and
+  // kEmpty when the target carries nothing or the byte is the NUL end;
+  // kUnknown, which has both bits, until stepped.
+  static constexpr int kAccepts = 1;
+  static constexpr int kEmpty = 2;
+  static constexpr int kSpecial = kAccepts | kEmpty;
+  static constexpr int kUnknown = -1;
   std::vector<int> next_;
   std::vector<int> table_;  // open hash from (set, context) to state
   // Working space of one transition.
