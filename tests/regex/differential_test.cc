@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "regex/compiled.h"
 #include "regex/error.h"
 #include "regex/matcher_fast.h"
 #include "regex/reference/compile.h"
@@ -145,6 +146,46 @@ TEST(DifferentialTest, FastPathsGiveWhatTheReferenceGives) {
 // memory of walked configurations is shared by many paths.
 TEST(DifferentialTest, BackReferenceWalkGivesWhatTheReferenceGives) {
   differential_run(20270105, 4, 12);
+}
+
+// The automaton on texts long enough for its cache to fill and start over,
+// with the zero-width tests it answers itself and programs far beyond 64
+// states: search, match and last-match search against the reference from
+// offsets spread over the text.
+TEST(DifferentialTest, AutomatonOnLongTextsGivesWhatTheReferenceGives) {
+  static const char* const patterns[] = {
+      "a.{15}\\y(q|$)",
+      "\\<a[ab]{10}b\\>",
+      "^(ab|ba)+|b_a$",
+      "\\Ba.{12}x",
+      "(alpha|bravo|charlie|delta|echo|foxtrot|golf|hotel|india|juliet|kilo|lima|mike)x",
+      "\\`a*b|x\\'",
+      "(\\<(ab|b)+\\> )+x",
+      "a.{15}(x|$)",
+  };
+  std::mt19937 random(20261225);
+  const char alphabet[] = "aabbb _x";
+  int resets = 0;
+  for (const char* pattern : patterns) {
+    int error = 0;
+    RegexPtr regex(regex_compile(pattern, 0, &error));
+    ASSERT_NE(regex, nullptr) << pattern;
+    for (const std::size_t size : {300u, 20000u}) {
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i) text += alphabet[random() % (sizeof alphabet - 1)];
+      SCOPED_TRACE(std::string("pattern «") + pattern + "», text of " + std::to_string(size));
+      const char* t = text.c_str();
+      const int length = static_cast<int>(size);
+      for (int flags = 0; flags < 4; ++flags)
+        for (const int offset : {0, 1, 2, length / 3, length - 20, length - 1, length}) {
+          SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
+          ASSERT_EQ(interface_difference(regex.get(), flags, t, offset), "");
+        }
+    }
+    ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
+    resets += regex->scratch->automata->dfa.resets() + regex->scratch->automata->searching.resets();
+  }
+  EXPECT_GT(resets, 0) << "no cache filled: the starting over went untested";
 }
 
 TEST(DifferentialTest, DeepPatternsCompileAsTheDefinitionSays) {

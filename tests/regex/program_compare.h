@@ -100,7 +100,18 @@ inline std::string run_difference(const Regex* regex, int flags, const char* tex
   RegexCaptures b = poisoned();
   const std::ptrdiff_t end = program_run_fast(program, flags, text, offset, limit, start_state, &a);
   const std::ptrdiff_t other = program_run(program, flags, text, offset, limit, start_state, &b);
-  return outcomes_differ("run", outcome_text(end, 0, 0, a, end >= 0),
+  std::string difference = outcomes_differ("run", outcome_text(end, 0, 0, a, end >= 0),
+                                           outcome_text(other, 0, 0, b, other >= 0));
+  if (!difference.empty()) return difference;
+  // The passes alone, as for a program too large for the automaton.
+  ProgramShape shape = program_shape_make(program, start_state);
+  shape.dfa = false;
+  MatchScratch scratch;
+  scratch.prepare(program, shape);
+  a = poisoned();
+  const std::ptrdiff_t passes =
+      program_run_fast(program, shape, scratch, flags, text, offset, limit, start_state, &a);
+  return outcomes_differ("run by the passes", outcome_text(passes, 0, 0, a, passes >= 0),
                          outcome_text(other, 0, 0, b, other >= 0));
 }
 
