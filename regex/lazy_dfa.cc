@@ -3,6 +3,7 @@
 #include "regex/lazy_dfa.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "regex/edge_check.h"
@@ -12,35 +13,100 @@ namespace {
 // Beyond this many entries in the step table the passes answer instead.
 constexpr long long kMostSteps = 1 << 21;
 
+// 256 bits, one per byte.
+using ByteMask = std::array<std::uint64_t, 4>;
+
+bool mask_has(const ByteMask& m, int c) {
+  return (m[c >> 6] >> (c & 63)) & 1;
+}
+void mask_add(ByteMask& m, int c) {
+  m[c >> 6] |= std::uint64_t{1} << (c & 63);
+}
+
 // The bytes one consuming edge takes as its `character`-th (for strings) or
-// only character, as a 256-bit table.
-std::array<bool, 256> bytes_taken(const RegexEdge& edge, int character) {
-  std::array<bool, 256> taken{};
-  for (int c = 1; c < 256; ++c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (edge.kind == RE_STRING) {
-      taken[c] = byte == edge.operand.string[character + 1];
-    } else {
-      const unsigned char text[2] = {byte, 0};
-      taken[c] = regex_edge_consumed(edge, text, 0) == 1;
-    }
+// only character. NUL is never taken.
+ByteMask bytes_taken(const RegexEdge& edge, int character) {
+  ByteMask taken{};
+  switch (edge.kind) {
+    case RE_CHAR:
+      mask_add(taken, edge.operand.character);
+      break;
+    case RE_STRING:
+      mask_add(taken, edge.operand.string[character + 1]);
+      break;
+    case RE_SET:
+      for (int c = 1; c < 256; ++c)
+        if (regex_set_has(*edge.operand.set, c)) mask_add(taken, c);
+      break;
+    default:
+      for (int c = 1; c < 256; ++c) {
+        const unsigned char text[2] = {static_cast<unsigned char>(c), 0};
+        if (regex_edge_consumed(edge, text, 0) == 1) mask_add(taken, c);
+      }
+      break;
   }
+  taken[0] &= ~std::uint64_t{1};
   return taken;
 }
 
-// Parts each class of `cls` by `taken`; classes are numbered in order of
-// their smallest byte, so NUL's class is always 0.
-int classes_split(std::array<int, 256>& cls, const std::array<bool, 256>& taken) {
-  std::array<int, 512> split;
-  split.fill(-1);
-  int made = 0;
-  for (int c = 0; c < 256; ++c) {
-    int& to = split[cls[c] * 2 + (taken[c] ? 1 : 0)];
-    if (to < 0) to = made++;
-    cls[c] = to;
+// The partition of the bytes into classes, refined set by set. NUL's
+// class stays 0.
+class Classes {
+ public:
+  Classes() { sizes_[0] = 256; }
+  void split(const ByteMask& taken) {
+    int single = -1;
+    int count = 0;
+    for (int w = 0; w < 4; ++w) count += std::popcount(taken[w]);
+    if (count == 0) return;
+    if (count == 1) {
+      for (int w = 0; w < 4; ++w)
+        if (taken[w]) single = w * 64 + std::countr_zero(taken[w]);
+      // One byte leaves its class, unless it is alone there already.
+      int& k = cls_[single];
+      if (sizes_[k] == 1) return;
+      --sizes_[k];
+      k = made_;
+      sizes_[made_++] = 1;
+      return;
+    }
+    std::array<int, 256> moved;
+    moved.fill(-1);
+    for (int c = 0; c < 256; ++c) {
+      if (!mask_has(taken, c)) continue;
+      const int k = cls_[c];
+      if (moved[k] < 0) moved[k] = made_++;
+      cls_[c] = moved[k];
+      --sizes_[k];
+      ++sizes_[moved[k]];
+    }
+    compact();  // classes wholly moved left holes
   }
-  return made;
-}
+  int count() const { return made_; }
+  int of(int c) const { return cls_[c]; }
+
+ private:
+  // Numbers without holes, in the same order.
+  void compact() {
+    std::array<int, 512> number;
+    number.fill(-1);
+    int next = 0;
+    for (int k = 0; k < made_; ++k)
+      if (sizes_[k] > 0) number[k] = next++;
+    if (next == made_) return;
+    for (int c = 0; c < 256; ++c) cls_[c] = number[cls_[c]];
+    std::array<int, 512> sizes{};
+    for (int k = 0; k < made_; ++k)
+      if (number[k] >= 0) sizes[number[k]] = sizes_[k];
+    sizes_ = sizes;
+    made_ = next;
+  }
+
+  // Between a split and its compaction there may be twice as many numbers.
+  std::array<int, 256> cls_{};
+  std::array<int, 512> sizes_{};
+  int made_ = 1;
+};
 
 bool word_test(RegexEdgeKind kind) {
   return kind >= RE_WORD_START && kind <= RE_BOUNDARY;
@@ -89,7 +155,7 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   struct Step {
     int from;
     int to;
-    std::array<bool, 256> taken;
+    ByteMask taken;
   };
   std::vector<Step> steps;
   a.bits = static_cast<int>(bits);
@@ -118,39 +184,48 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   for (int u = p.state_count; u <= a.bits; ++u)
     a.zero_begin[u] = static_cast<int>(a.zero_to.size());
   // Bytes that every step and test treats alike share a class; NUL, the
-  // text's end, is alone in its own.
-  std::array<int, 256> cls{};
-  std::array<bool, 256> split{};
-  for (int c = 1; c < 256; ++c) split[c] = true;
-  int classes = classes_split(cls, split);
+  // text's end, is alone in its own (no step takes it).
+  Classes classes_of;
+  ByteMask others{~std::uint64_t{1}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
+  classes_of.split(others);
   if (a.word_tests) {
-    for (int c = 0; c < 256; ++c) split[c] = regex_is_word(static_cast<unsigned char>(c));
-    classes = classes_split(cls, split);
+    ByteMask word{};
+    for (int c = 1; c < 256; ++c)
+      if (regex_is_word(static_cast<unsigned char>(c))) mask_add(word, c);
+    classes_of.split(word);
   }
-  for (const Step& s : steps) classes = classes_split(cls, s.taken);
+  {
+    std::vector<ByteMask> seen;  // each set splits once
+    for (const Step& s : steps)
+      if (std::find(seen.begin(), seen.end(), s.taken) == seen.end()) {
+        seen.push_back(s.taken);
+        classes_of.split(s.taken);
+      }
+  }
+  const int classes = classes_of.count();
   if (static_cast<long long>(classes) * bits > kMostSteps) return a;
   a.classes = classes;
-  a.end_class = cls[0];
+  a.end_class = classes_of.of(0);
   std::array<int, 256> representative{};
   a.class_word.assign(static_cast<std::size_t>(classes), 0);
   for (int c = 255; c >= 0; --c) {
-    a.byte_class[c] = static_cast<unsigned char>(cls[c]);
-    representative[cls[c]] = c;
-    a.class_word[cls[c]] = regex_is_word(static_cast<unsigned char>(c)) ? 1 : 0;
+    a.byte_class[c] = static_cast<unsigned char>(classes_of.of(c));
+    representative[classes_of.of(c)] = c;
+    a.class_word[classes_of.of(c)] = regex_is_word(static_cast<unsigned char>(c)) ? 1 : 0;
   }
   // The step table, grouped by (class, source bit).
   const std::size_t cells = static_cast<std::size_t>(classes) * a.bits;
   a.step_begin.assign(cells + 1, 0);
   for (const Step& s : steps)
     for (int k = 0; k < classes; ++k)
-      if (s.taken[representative[k]])
+      if (mask_has(s.taken, representative[k]))
         ++a.step_begin[static_cast<std::size_t>(k) * a.bits + s.from + 1];
   for (std::size_t i = 0; i < cells; ++i) a.step_begin[i + 1] += a.step_begin[i];
   a.step_to.resize(static_cast<std::size_t>(a.step_begin[cells]));
   std::vector<int> fill(a.step_begin.begin(), a.step_begin.end() - 1);
   for (const Step& s : steps)
     for (int k = 0; k < classes; ++k)
-      if (s.taken[representative[k]])
+      if (mask_has(s.taken, representative[k]))
         a.step_to[fill[static_cast<std::size_t>(k) * a.bits + s.from]++] = s.to;
   a.start = start_state;
   // Whether anything is read or accepted from a start other than the
