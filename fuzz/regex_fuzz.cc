@@ -54,12 +54,15 @@ int constructed_states(const std::string& pattern, int flags) {
   std::abort();
 }
 
-void matches_compare(const Regex* regex, const std::string& pattern, const std::string& text) {
+// Fast paths on `regex`, reference walks on `reference`, the same pattern
+// compiled by the reference with its dead states.
+void matches_compare(const Regex* regex, const Regex* reference, const std::string& pattern,
+                     const std::string& text) {
   const char* t = text.c_str();
   const int length = static_cast<int>(text.size());
   for (int flags = 0; flags < 4; ++flags)
     for (int offset = 0; offset <= length; ++offset) {
-      const std::string difference = interface_difference(regex, flags, t, offset);
+      const std::string difference = interface_difference(regex, reference, flags, t, offset);
       if (!difference.empty()) differ(difference, pattern, text);
       for (int limit = offset; limit <= length; ++limit) {
         const std::string run = limited_run_difference(regex, flags, t, offset, limit);
@@ -115,12 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegexPtr reference(regex_compile_reference(pattern.c_str(), flags & 1, &reference_error));
   if (error != reference_error || !fast != !reference) differ("compilation", pattern, text);
   if (!fast) return 0;
-  if (!program_difference(regex_program_of(fast.get()), regex_program_of(reference.get()))
-           .empty() ||
-      regex_start_of(fast.get()) != regex_start_of(reference.get()))
+  if (!compiled_difference(fast.get(), reference.get()).empty())
     differ("matching program", pattern, text);
-  if (text.size() > kReferenceText || !reference_walk_affordable(fast.get(), text.c_str(), 50000))
+  if (text.size() > kReferenceText ||
+      !reference_walk_affordable(reference.get(), text.c_str(), 50000))
     return 0;
-  matches_compare(fast.get(), pattern, text);
+  matches_compare(fast.get(), reference.get(), pattern, text);
   return 0;
 }

@@ -31,6 +31,9 @@ struct CompileStages {
   std::uint32_t (*min_length)(const RegexNode* tree);
   int (*build)(const RegexNode* tree, RegexProgram* program, int* start, int* end);
   int (*eliminate)(int start, int end, RegexProgram* first, RegexProgram* second);
+  // Whether dead states are dropped (without live back-references only,
+  // whose walk's work bound counts steps through them too).
+  bool prune;
 };
 
 // regex_compile with the given stages.

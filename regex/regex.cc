@@ -63,8 +63,16 @@ Regex* compile(const char* pattern, int flags, int* error, const CompileStages& 
   }
   regex->start = start;
   regex->plan = backref_plan_make(*regex->program, start);
+  if (stages.prune && !regex->plan.live) {
+    regex->program = program_prune(*regex->program, start, &regex->start);
+    if (!regex->program) {
+      *error = REGEX_ERR_NO_MEMORY;
+      return nullptr;
+    }
+    regex->plan = backref_plan_make(*regex->program, regex->start);
+  }
   // Live back-references need the back-reference matcher; the rest the fast one.
-  if (!regex->plan.live) regex->shape = program_shape_make(*regex->program, start);
+  if (!regex->plan.live) regex->shape = program_shape_make(*regex->program, regex->start);
   return regex.release();
 }
 
@@ -94,9 +102,9 @@ bool regex_text_length(const char* text, int offset, int* length) {
 }
 
 Regex* regex_compile(const char* pattern, int flags, int* error) {
-  static constexpr CompileStages stages{regex_parse_alternation, regex_node_group_count,
-                                        regex_node_min_length, program_build,
-                                        program_epsilon_eliminate_fast};
+  static constexpr CompileStages stages{regex_parse_alternation,        regex_node_group_count,
+                                        regex_node_min_length,          program_build,
+                                        program_epsilon_eliminate_fast, true};
   return regex_compile_with(pattern, flags, error, stages);
 }
 

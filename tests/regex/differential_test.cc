@@ -55,12 +55,10 @@ class Differential {
     ASSERT_EQ(fast == nullptr, reference == nullptr);
     if (!fast) return;
     ++compiled_;
-    ASSERT_EQ(program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())),
-              "");
-    ASSERT_EQ(regex_start_of(fast.get()), regex_start_of(reference.get()));
+    ASSERT_EQ(compiled_difference(fast.get(), reference.get()), "");
     ASSERT_EQ(regex_min_length(fast.get()), regex_min_length(reference.get()));
     if (program_has_backref(regex_program_of(fast.get()))) ++with_backrefs_;
-    for (int i = 0; i < 3; ++i) texts_check(fast.get(), patterns_.text());
+    for (int i = 0; i < 3; ++i) texts_check(fast.get(), reference.get(), patterns_.text());
   }
 
   // One pattern nested thousands deep: the heap-stack parse, walkers and
@@ -81,8 +79,7 @@ class Differential {
     RegexPtr reference(regex_compile_reference(pattern.c_str(), compile_flags, &reference_error));
     ASSERT_EQ(error, reference_error);
     if (!fast) return;
-    ASSERT_EQ(program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())),
-              "");
+    ASSERT_EQ(compiled_difference(fast.get(), reference.get()), "");
   }
 
   int compiled() const { return compiled_; }
@@ -91,17 +88,19 @@ class Differential {
   int matched() const { return matched_; }
 
  private:
-  void texts_check(const Regex* regex, const std::string& text) {
+  // The reference's walks run on its own program, dead states and all.
+  void texts_check(const Regex* regex, const Regex* reference, const std::string& text) {
     SCOPED_TRACE("text «" + text + "»");
     ++texts_;
-    if (!reference_walk_affordable(regex, text.c_str())) return;
+    if (!reference_walk_affordable(reference, text.c_str())) return;
     ++matched_;
     const char* t = text.c_str();
     const int length = static_cast<int>(text.size());
     for (int flags = 0; flags < 4; ++flags) {
       SCOPED_TRACE("match flags " + std::to_string(flags));
       for (int offset = 0; offset <= length; ++offset) {
-        ASSERT_EQ(interface_difference(regex, flags, t, offset), "") << "from " << offset;
+        ASSERT_EQ(interface_difference(regex, reference, flags, t, offset), "")
+            << "from " << offset;
         ASSERT_EQ(bounded_difference(regex, flags, t, offset), "") << "from " << offset;
         // A limit short of the text's end, straight on the programs.
         const int limit = offset + static_cast<int>(random_() % (length - offset + 1));
