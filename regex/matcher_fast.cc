@@ -530,7 +530,7 @@ MatchScratch::Automata& MatchScratch::automata_for(const RegexProgram& program, 
   return *automata;
 }
 
-ProgramShape program_shape_make(const RegexProgram& p, int start_state) {
+ProgramShape program_shape_make(const RegexProgram& p, int start_state, bool dfa) {
   ProgramShape shape;
   shape.into = edges_into_make(p, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
   int step = 1;
@@ -538,14 +538,14 @@ ProgramShape program_shape_make(const RegexProgram& p, int start_state) {
     if (p.edges[e].kind == RE_STRING) step = std::max<int>(step, p.edges[e].operand.string[0]);
   shape.window = step + 1;
   shape.prefilter = prefilter_make(p, start_state);
-  shape.dfa = dfa_program_fits(p);
+  shape.dfa = dfa;
   return shape;
 }
 
 std::ptrdiff_t program_run_fast(const RegexProgram& program, int flags, const char* text,
                                 std::ptrdiff_t start, std::ptrdiff_t limit, int start_state,
                                 RegexCaptures* captures) {
-  const ProgramShape shape = program_shape_make(program, start_state);
+  const ProgramShape shape = program_shape_make(program, start_state, dfa_program_fits(program));
   MatchScratch scratch;
   scratch.prepare(program, shape);
   return program_run_fast(program, shape, scratch, flags, text, start, limit, start_state,

@@ -28,11 +28,11 @@ struct ProgramShape {
   EdgesInto into;  // the zero-width edges
   int window = 2;  // positions one pass keeps: the longest step plus one
   Prefilter prefilter;
-  // Whether the lazy automaton finds the ends (decided here, made at the
-  // first match): every program whose tables fit, whatever its tests.
+  // Whether the lazy automaton finds the ends (EnginePlan::kAutomaton; its
+  // tables are made at the first match).
   bool dfa = false;
 };
-ProgramShape program_shape_make(const RegexProgram& program, int start_state);
+ProgramShape program_shape_make(const RegexProgram& program, int start_state, bool dfa);
 
 // Working space of the matcher, kept with a compiled pattern so that a
 // match allocates nothing once it has run; everything in it is back to its

@@ -71,8 +71,10 @@ Regex* compile(const char* pattern, int flags, int* error, const CompileStages& 
     }
     regex->plan = backref_plan_make(*regex->program, regex->start);
   }
-  // Live back-references need the back-reference matcher; the rest the fast one.
-  if (!regex->plan.live) regex->shape = program_shape_make(*regex->program, regex->start);
+  regex->engines = engine_plan_make(*regex->program, regex->plan);
+  if (regex->engines.ends != EnginePlan::kWalk)
+    regex->shape = program_shape_make(*regex->program, regex->start,
+                                      regex->engines.ends == EnginePlan::kAutomaton);
   return regex.release();
 }
 
@@ -199,7 +201,7 @@ MatchScratch& scratch_of(const Regex* regex) {
 // further than the match needs. They write no result before they have one.
 int match_with(const Regex* regex, int flags, const char* text, int offset, RegexCaptures* captures,
                MatchBudget& budget) {
-  if (regex && !regex->plan.live && text && offset_inside(text, offset)) {
+  if (regex && regex->engines.ends != EnginePlan::kWalk && text && offset_inside(text, offset)) {
     try {
       const std::ptrdiff_t end =
           program_match_fast(*regex->program, regex->shape, scratch_of(regex), flags, text, offset,
@@ -213,7 +215,7 @@ int match_with(const Regex* regex, int flags, const char* text, int offset, Rege
 
 int search_with(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                 int* match_length, RegexCaptures* captures, MatchBudget& budget) {
-  if (!regex || regex->plan.live || !text || !offset_inside(text, offset))
+  if (!regex || regex->engines.ends == EnginePlan::kWalk || !text || !offset_inside(text, offset))
     return search_walk(regex, flags, text, offset, match_start, match_length, captures, budget);
   int start = 0;
   int end = 0;
@@ -239,7 +241,7 @@ int search_last_with(const Regex* regex, int flags, const char* text, int length
                      int* match_length, RegexCaptures* captures, MatchBudget& budget) {
   int last = 0;
   if (!last_bounds(regex, text, &length, &last)) return 0;
-  if (regex->plan.live)
+  if (regex->engines.ends == EnginePlan::kWalk)
     return search_last_walk(regex, flags, text, last, length, match_start, match_length, captures,
                             budget);
   int start = 0;

@@ -111,8 +111,7 @@ inline std::string run_difference(const Regex* regex, int flags, const char* tex
                                            outcome_text(other, 0, 0, b, other >= 0));
   if (!difference.empty()) return difference;
   // The passes alone, as for a program too large for the automaton.
-  ProgramShape shape = program_shape_make(program, start_state);
-  shape.dfa = false;
+  const ProgramShape shape = program_shape_make(program, start_state, false);
   MatchScratch scratch;
   scratch.prepare(program, shape);
   a = poisoned();
