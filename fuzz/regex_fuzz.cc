@@ -1,10 +1,10 @@
 // Fuzz target for the regex compiler and matcher. Input: one byte of flags,
 // then the pattern up to the first NUL, then the text. Every pattern is
 // compiled and matched by the bounded operations, and by the unbounded ones
-// where those completed; its parse, tree walks and first program are
-// compared with the recursive definition, and small ones are also run
-// through the exhaustive reference where a budgeted walk shows it
-// affordable. Any difference aborts.
+// where those completed; on long texts (the top flag bit spreads the text
+// to 64 KB) the automaton is compared with the passes alone; its parse, tree walks and first
+// program are compared with the recursive definition, and small ones are also run through the
+// exhaustive reference where a budgeted walk shows it affordable. Any difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +71,18 @@ void matches_compare(const Regex* regex, const Regex* reference, const std::stri
     }
 }
 
+// 64 KB of the text's own bytes in a pseudo-random order seeded by them.
+std::string text_spread(const std::string& text) {
+  std::uint32_t seed = 2166136261u;
+  for (const char c : text) seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
+  std::string spread(std::size_t{1} << 16, ' ');
+  for (char& c : spread) {
+    seed = seed * 1103515245u + 12345u;
+    c = text[(seed >> 8) % text.size()];
+  }
+  return spread;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -81,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string pattern = rest.substr(0, split);
   std::string text = split == std::string::npos ? std::string() : rest.substr(split + 1);
   text = text.substr(0, text.find('\0'));
+
+  // The top flag bit asks for a long text drawn from the given one's bytes,
+  // so that the automaton meets enough sets for its cache to fill.
+  if ((flags & 0x80) && !text.empty()) text = text_spread(text);
 
   int error = -1;
   RegexPtr fast(regex_compile(pattern.c_str(), flags & 1, &error));
@@ -105,6 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            &status);
       regex_search_last_bounded(fast.get(), (flags >> 1) & 3, text.c_str(),
                                 static_cast<int>(text.size()), &start, &length, &c, &status);
+      // Too long for the reference: the automaton against the passes alone.
+      for (const int offset : {0, 1, static_cast<int>(text.size() / 2)}) {
+        const std::string engines =
+            engines_difference(fast.get(), (flags >> 1) & 3, text.c_str(), offset);
+        if (!engines.empty()) differ(engines, pattern, text.substr(0, 200));
+      }
     }
   }
   if (pattern.size() > kRecursivePattern) return 0;

@@ -179,6 +179,7 @@ TEST(DifferentialTest, AutomatonOnLongTextsGivesWhatTheReferenceGives) {
         for (const int offset : {0, 1, 2, length / 3, length - 20, length - 1, length}) {
           SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
           ASSERT_EQ(interface_difference(regex.get(), flags, t, offset), "");
+          ASSERT_EQ(engines_difference(regex.get(), flags, t, offset), "");
         }
     }
     ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "regex/compiled.h"
@@ -119,6 +120,41 @@ inline std::string run_difference(const Regex* regex, int flags, const char* tex
       program_run_fast(program, shape, scratch, flags, text, offset, limit, start_state, &a);
   return outcomes_differ("run by the passes", outcome_text(passes, 0, 0, a, passes >= 0),
                          outcome_text(other, 0, 0, b, other >= 0));
+}
+
+// On texts too long for the reference: the interface's own automaton
+// against the passes alone, for the anchored match and the search from
+// `offset`, captures and all. Empty when they agree, or for patterns the
+// walk answers.
+inline std::string engines_difference(const Regex* regex, int flags, const char* text, int offset) {
+  if (regex->engines.ends != EnginePlan::kAutomaton) return "";
+  const RegexProgram& program = *regex->program;
+  const ProgramShape passes = program_shape_make(program, regex->start, false);
+  MatchScratch scratch;
+  scratch.prepare(program, passes);
+  if (!regex->scratch) {
+    regex->scratch = std::make_unique<MatchScratch>();
+    regex->scratch->prepare(program, regex->shape);
+  }
+  MatchScratch& own = *regex->scratch;
+  RegexCaptures a = poisoned();
+  RegexCaptures b = poisoned();
+  const std::ptrdiff_t end =
+      program_match_fast(program, regex->shape, own, flags, text, offset, regex->start, &a);
+  const std::ptrdiff_t other =
+      program_match_fast(program, passes, scratch, flags, text, offset, regex->start, &b);
+  std::string difference = outcomes_differ("automaton match", outcome_text(end, 0, 0, a, end >= 0),
+                                           outcome_text(other, 0, 0, b, other >= 0));
+  if (!difference.empty()) return difference;
+  int sa = -5, ea = -5, sb = -5, eb = -5;
+  a = poisoned();
+  b = poisoned();
+  const int found = program_search_fast(program, regex->shape, own, flags, text, offset,
+                                        regex->start, &sa, &ea, &a);
+  const int found_too = program_search_fast(program, passes, scratch, flags, text, offset,
+                                            regex->start, &sb, &eb, &b);
+  return outcomes_differ("automaton search", outcome_text(found, sa, ea, a, found == 1),
+                         outcome_text(found_too, sb, eb, b, found_too == 1));
 }
 
 // Edge tables compared index by index; operands by what they hold, since
