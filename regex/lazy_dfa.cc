@@ -38,6 +38,12 @@ ByteMask bytes_taken(const RegexEdge& edge, int character) {
       for (int c = 1; c < 256; ++c)
         if (regex_set_has(*edge.operand.set, c)) mask_add(taken, c);
       break;
+    case RE_ANY:
+    case RE_NOT_CHAR:
+      taken = {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
+      if (edge.kind == RE_NOT_CHAR)
+        taken[edge.operand.character >> 6] &= ~(std::uint64_t{1} << (edge.operand.character & 63));
+      break;
     default:
       for (int c = 1; c < 256; ++c) {
         const unsigned char text[2] = {static_cast<unsigned char>(c), 0};
@@ -156,6 +162,7 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
     int from;
     int to;
     ByteMask taken;
+    int single;  // the one byte taken, or -1
   };
   std::vector<Step> steps;
   a.bits = static_cast<int>(bits);
@@ -176,7 +183,11 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
       int from = u;
       for (int i = 0; i < length; ++i) {
         const int to = i + 1 == length ? edge.target : spare++;
-        steps.push_back(Step{from, to, bytes_taken(edge, i)});
+        const bool one = edge.kind == RE_CHAR || edge.kind == RE_STRING;
+        const int single = !one                   ? -1
+                           : edge.kind == RE_CHAR ? edge.operand.character
+                                                  : edge.operand.string[i + 1];
+        steps.push_back(Step{from, to, bytes_taken(edge, i), single});
         from = to;
       }
     }
@@ -216,17 +227,24 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   // The step table, grouped by (class, source bit).
   const std::size_t cells = static_cast<std::size_t>(classes) * a.bits;
   a.step_begin.assign(cells + 1, 0);
-  for (const Step& s : steps)
+  // The classes each step takes: one for a single byte, else each tested.
+  auto each_class = [&](const Step& s, auto&& take) {
+    if (s.single >= 0) {
+      take(classes_of.of(s.single));
+      return;
+    }
     for (int k = 0; k < classes; ++k)
-      if (mask_has(s.taken, representative[k]))
-        ++a.step_begin[static_cast<std::size_t>(k) * a.bits + s.from + 1];
+      if (mask_has(s.taken, representative[k])) take(k);
+  };
+  for (const Step& s : steps)
+    each_class(s,
+               [&](int k) { ++a.step_begin[static_cast<std::size_t>(k) * a.bits + s.from + 1]; });
   for (std::size_t i = 0; i < cells; ++i) a.step_begin[i + 1] += a.step_begin[i];
   a.step_to.resize(static_cast<std::size_t>(a.step_begin[cells]));
   std::vector<int> fill(a.step_begin.begin(), a.step_begin.end() - 1);
   for (const Step& s : steps)
-    for (int k = 0; k < classes; ++k)
-      if (mask_has(s.taken, representative[k]))
-        a.step_to[fill[static_cast<std::size_t>(k) * a.bits + s.from]++] = s.to;
+    each_class(
+        s, [&](int k) { a.step_to[fill[static_cast<std::size_t>(k) * a.bits + s.from]++] = s.to; });
   a.start = start_state;
   // Whether anything is read or accepted from a start other than the
   // text's: every other test is taken as if it held.
