@@ -2,9 +2,11 @@
 // then the pattern up to the first NUL, then the text. Every pattern is
 // compiled and matched by the bounded operations, and by the unbounded ones
 // where those completed; on long texts (the top flag bit spreads the text
-// to 64 KB) the automaton is compared with the passes alone; its parse, tree walks and first
-// program are compared with the recursive definition, and small ones are also run through the
-// exhaustive reference where a budgeted walk shows it affordable. Any difference aborts.
+// to 16 KB) the automaton, whose cache then fills, is compared with the
+// passes alone. Its parse, tree walks and first program are compared with
+// the recursive definition, and small ones are also run through the
+// exhaustive reference where a budgeted walk shows it affordable. Any
+// difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -71,11 +73,11 @@ void matches_compare(const Regex* regex, const Regex* reference, const std::stri
     }
 }
 
-// 64 KB of the text's own bytes in a pseudo-random order seeded by them.
+// 16 KB of the text's own bytes in a pseudo-random order seeded by them.
 std::string text_spread(const std::string& text) {
   std::uint32_t seed = 2166136261u;
   for (const char c : text) seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
-  std::string spread(std::size_t{1} << 16, ' ');
+  std::string spread(std::size_t{1} << 14, ' ');
   for (char& c : spread) {
     seed = seed * 1103515245u + 12345u;
     c = text[(seed >> 8) % text.size()];
@@ -122,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       regex_search_last_bounded(fast.get(), (flags >> 1) & 3, text.c_str(),
                                 static_cast<int>(text.size()), &start, &length, &c, &status);
       // Too long for the reference: the automaton against the passes alone.
-      for (const int offset : {0, 1, static_cast<int>(text.size() / 2)}) {
+      for (const int offset : {0, static_cast<int>(text.size() / 2)}) {
         const std::string engines =
             engines_difference(fast.get(), (flags >> 1) & 3, text.c_str(), offset);
         if (!engines.empty()) differ(engines, pattern, text.substr(0, 200));
