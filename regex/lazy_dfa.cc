@@ -59,7 +59,13 @@ ByteMask bytes_taken(const RegexEdge& edge, int character) {
 // class stays 0.
 class Classes {
  public:
-  Classes() { sizes_[0] = 256; }
+  // NUL, the text's end, alone in class 0; every other byte in class 1.
+  Classes() {
+    cls_.fill(1);
+    cls_[0] = 0;
+    sizes_[0] = 1;
+    sizes_[1] = 255;
+  }
   void split(const ByteMask& taken) {
     int single = -1;
     int count = 0;
@@ -78,14 +84,15 @@ class Classes {
     }
     std::array<int, 256> moved;
     moved.fill(-1);
-    for (int c = 0; c < 256; ++c) {
-      if (!mask_has(taken, c)) continue;
-      const int k = cls_[c];
-      if (moved[k] < 0) moved[k] = made_++;
-      cls_[c] = moved[k];
-      --sizes_[k];
-      ++sizes_[moved[k]];
-    }
+    for (int w = 0; w < 4; ++w)
+      for (std::uint64_t bits = taken[w]; bits != 0; bits &= bits - 1) {
+        const int c = w * 64 + std::countr_zero(bits);
+        const int k = cls_[c];
+        if (moved[k] < 0) moved[k] = made_++;
+        cls_[c] = moved[k];
+        --sizes_[k];
+        ++sizes_[moved[k]];
+      }
     compact();  // classes wholly moved left holes
   }
   int count() const { return made_; }
@@ -111,7 +118,7 @@ class Classes {
   // Between a split and its compaction there may be twice as many numbers.
   std::array<int, 256> cls_{};
   std::array<int, 512> sizes_{};
-  int made_ = 1;
+  int made_ = 2;
 };
 
 bool word_test(RegexEdgeKind kind) {
@@ -197,8 +204,6 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   // Bytes that every step and test treats alike share a class; NUL, the
   // text's end, is alone in its own (no step takes it).
   Classes classes_of;
-  ByteMask others{~std::uint64_t{1}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
-  classes_of.split(others);
   if (a.word_tests) {
     ByteMask word{};
     for (int c = 1; c < 256; ++c)
@@ -222,8 +227,10 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   for (int c = 255; c >= 0; --c) {
     a.byte_class[c] = static_cast<unsigned char>(classes_of.of(c));
     representative[classes_of.of(c)] = c;
-    a.class_word[classes_of.of(c)] = regex_is_word(static_cast<unsigned char>(c)) ? 1 : 0;
   }
+  if (a.word_tests)  // the classes were split by it
+    for (int k = 0; k < classes; ++k)
+      a.class_word[k] = regex_is_word(static_cast<unsigned char>(representative[k])) ? 1 : 0;
   // The step table, grouped by (class, source bit).
   const std::size_t cells = static_cast<std::size_t>(classes) * a.bits;
   a.step_begin.assign(cells + 1, 0);
