@@ -62,15 +62,19 @@ Regex* compile(const char* pattern, int flags, int* error, const CompileStages& 
     return nullptr;
   }
   regex->start = start;
-  regex->plan = backref_plan_make(*regex->program, start);
-  if (stages.prune && !regex->plan.live) {
+  // Dead states go, unless a live back-reference's walk counts its work
+  // through them.
+  bool prune = stages.prune;
+  if (prune && program_has_backref(*regex->program))
+    prune = !backref_plan_make(*regex->program, start).live;
+  if (prune) {
     regex->program = program_prune(*regex->program, start, &regex->start);
     if (!regex->program) {
       *error = REGEX_ERR_NO_MEMORY;
       return nullptr;
     }
-    regex->plan = backref_plan_make(*regex->program, regex->start);
   }
+  regex->plan = backref_plan_make(*regex->program, regex->start);
   regex->engines = engine_plan_make(*regex->program, regex->plan);
   if (regex->engines.ends != EnginePlan::kWalk)
     regex->shape = program_shape_make(*regex->program, regex->start,
