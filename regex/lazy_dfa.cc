@@ -294,9 +294,9 @@ void LazyDfa::mode_set(const DfaProgram& a, bool stop, bool inject, bool empty_s
   reset();
 }
 
-// Capacity stays: after the first runs, matching allocates little. The
-// sets that carry nothing come first, one per context, so that their rows
-// are the lowest.
+// Capacity stays: after the first runs, matching allocates little. When
+// searching, the sets that carry nothing come first, one per context, so
+// that their rows are the lowest.
 void LazyDfa::reset() {
   offsets_.clear();
   sizes_.clear();
@@ -304,8 +304,9 @@ void LazyDfa::reset() {
   pool_.clear();
   next_.clear();
   table_.assign(64, kUnknown);
-  for (int context = 0; context < kContexts; ++context)
-    state_of(nullptr, 0, static_cast<unsigned char>(context));
+  if (inject_)
+    for (int context = 0; context < kContexts; ++context)
+      state_of(nullptr, 0, static_cast<unsigned char>(context));
 }
 
 std::size_t LazyDfa::used() const {

@@ -409,7 +409,10 @@ int limit_clamp(const unsigned char* text, std::ptrdiff_t start, std::ptrdiff_t 
 int end_find(const Shape& shape, MatchScratch& m, const Setting& setting, int start,
              int start_state) {
   if (start > setting.limit) return kNone;
-  if (shape.shape.dfa) {
+  // A pattern's first anchored run takes the passes, the rest the
+  // automaton: a pattern compiled for one match (a file name tested once)
+  // never pays for its tables.
+  if (shape.shape.dfa && (m.automata || m.anchored_runs++ > 0)) {
     MatchScratch::Automata& automata = m.automata_for(shape.program, start_state);
     if (automata.program.usable) {
       const int end = automata.dfa.anchored_end(automata.program, setting.text, start,

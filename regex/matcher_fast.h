@@ -63,7 +63,8 @@ struct MatchScratch {
   std::vector<int> values;
   std::vector<std::pair<int, int>> seeds;
   // The automaton's form of the program and its two caches, made at the
-  // first match that the shape gives to the automaton.
+  // first search or the second anchored run, when the shape gives ends to
+  // the automaton.
   struct Automata {
     DfaProgram program;
     LazyDfa dfa;        // anchored runs
@@ -71,6 +72,7 @@ struct MatchScratch {
   };
   Automata& automata_for(const RegexProgram& program, int start_state);
   std::unique_ptr<Automata> automata;
+  int anchored_runs = 0;  // anchored runs made before the automaton
 };
 
 // Result of the fast operations when positions would overflow an int.

@@ -31,7 +31,7 @@ RegexPtr compiled(const char* pattern) {
   return regex;
 }
 
-// Anchored runs take the automaton from the first match on.
+// Anchored runs take the automaton from the second match on.
 TEST(LazyDfaTest, AnchoredRunsAgreeAcrossCacheResets) {
   const RegexPtr regex = compiled(".*a.{13}");
   ASSERT_NE(regex, nullptr);
