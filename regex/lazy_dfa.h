@@ -15,8 +15,9 @@
 // steps over the byte. A match at a position is thus known one byte late,
 // from the transition that reads that position's byte.
 //
-// The automaton reads its program forwards only through DfaProgram, so a
-// reversed program built into the same form runs on it unchanged.
+// The cache and its transitions know the program only through DfaProgram,
+// so a reversed program built into that form can use them as they are; only
+// anchored_end and first_end read the text forwards.
 #ifndef FLATTEN_REGEX_LAZY_DFA_H
 #define FLATTEN_REGEX_LAZY_DFA_H
 
