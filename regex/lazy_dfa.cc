@@ -440,7 +440,7 @@ int LazyDfa::transition(int d, int byte_class) {
   std::sort(set_.begin(), set_.end());
   const auto context = static_cast<unsigned char>(before_word && a.word_tests ? kAfterWord : 0);
   const bool empty = set_.empty() && empty_special_;
-  if (used() >= kBudget) {
+  if (used() >= budget_) {
     // Full: start over with only the set at hand.
     reset();
     ++resets_;

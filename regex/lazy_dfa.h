@@ -75,6 +75,10 @@ constexpr int kDfaTooLong = -2;  // the text reached positions an int cannot hol
 
 class LazyDfa {
  public:
+  // The most bytes the cache holds before it starts over.
+  static constexpr std::size_t kBudget = std::size_t{1} << 19;
+  explicit LazyDfa(std::size_t budget = kBudget) : budget_(budget) {}
+
   // The preferred end of the run from `start` (the latest, or with
   // `shortest` the earliest, accepting position up to `limit`), or kDfaNone.
   // Reads the byte before `start` when the program has word tests.
@@ -88,8 +92,6 @@ class LazyDfa {
                 bool stop, int* quiet);
   // How often the cache of sets filled and started over.
   int resets() const { return resets_; }
-  // The most bytes the cache holds before it starts over.
-  static constexpr std::size_t kBudget = std::size_t{1} << 19;
 
  private:
   // What a state knows of the text before its position.
@@ -111,6 +113,7 @@ class LazyDfa {
   bool carries_nothing(int d) const { return sizes_[d] == 0; }
   std::size_t used() const;
 
+  std::size_t budget_;
   const DfaProgram* program_ = nullptr;
   bool stop_ = false;
   bool inject_ = false;

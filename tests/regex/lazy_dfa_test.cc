@@ -11,6 +11,7 @@
 #include <string>
 
 #include "regex/compiled.h"
+#include "regex/matcher_fast.h"
 #include "regex/reference/exhaustive.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
@@ -67,6 +68,56 @@ TEST(LazyDfaTest, SearchesAgreeAcrossCacheResets) {
   ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
   EXPECT_GT(regex->scratch->automata->searching.resets(), 0)
       << "the searching cache never filled: nothing was tested";
+}
+
+}  // namespace
+
+namespace {
+
+// A cache of a kilobyte starts over every few dozen positions, so that
+// a reset falls just before nearly every decision: every anchored end must
+// be the passes' and every first end that of a cache that never fills.
+TEST(LazyDfaTest, ASmallCacheStartingOverOftenChangesNothing) {
+  int anchored_resets = 0;
+  int searching_resets = 0;
+  for (const char* pattern : {"[ab]*a[ab]{7}c", "(a|\\<b)[ab]{7}[c ]", "(ab|b)*a.{8}(c|$)"}) {
+    SCOPED_TRACE(pattern);
+    const RegexPtr regex = compiled(pattern);
+    ASSERT_NE(regex, nullptr);
+    const RegexProgram& program = *regex->program;
+    const DfaProgram form = dfa_program_make(program, regex->start);
+    ASSERT_TRUE(form.usable);
+    const ProgramShape passes = program_shape_make(program, regex->start, false);
+    MatchScratch scratch;
+    scratch.prepare(program, passes);
+    std::string text = random_text(3000, 14);
+    for (std::size_t i = 7; i < text.size(); i += 11) text[i] = i % 3 ? 'c' : ' ';
+    const auto* t = reinterpret_cast<const unsigned char*>(text.c_str());
+    LazyDfa small(1024);
+    LazyDfa small_searching(1024);
+    LazyDfa large;
+    for (int flags = 0; flags < 4; ++flags)
+      for (int offset = 0; offset < static_cast<int>(text.size()); offset += 7) {
+        SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
+        const bool shortest = (flags & REGEX_SHORTEST) != 0;
+        const bool stop = (flags & REGEX_STOP_AT_ACCEPT) != 0;
+        const int end = small.anchored_end(form, t, offset, kFar, shortest, stop);
+        const std::ptrdiff_t expected = program_match_fast(
+            program, passes, scratch, flags, text.c_str(), offset, regex->start, nullptr);
+        ASSERT_EQ(end, expected);
+        int quiet = -1;
+        int quiet_too = -1;
+        const Prefilter none;
+        ASSERT_EQ(small_searching.first_end(form, none, t, offset, stop, &quiet),
+                  large.first_end(form, none, t, offset, stop, &quiet_too));
+        ASSERT_EQ(quiet, quiet_too);
+      }
+    anchored_resets += small.resets();
+    searching_resets += small_searching.resets();
+    EXPECT_EQ(large.resets(), 0);
+  }
+  EXPECT_GT(anchored_resets, 100) << "the small cache did not start over often";
+  EXPECT_GT(searching_resets, 100) << "the small cache did not start over often";
 }
 
 }  // namespace
