@@ -67,13 +67,17 @@ class Classes {
     sizes_[1] = 255;
   }
   void split(const ByteMask& taken) {
+    // None, one or more bytes (without a population count, which some
+    // targets lack as an instruction).
     int single = -1;
     int count = 0;
-    for (int w = 0; w < 4; ++w) count += std::popcount(taken[w]);
+    for (int w = 0; w < 4; ++w)
+      if (taken[w]) {
+        count += (taken[w] & (taken[w] - 1)) ? 2 : 1;
+        single = w * 64 + std::countr_zero(taken[w]);
+      }
     if (count == 0) return;
     if (count == 1) {
-      for (int w = 0; w < 4; ++w)
-        if (taken[w]) single = w * 64 + std::countr_zero(taken[w]);
       // One byte leaves its class, unless it is alone there already.
       int& k = cls_[single];
       if (sizes_[k] == 1) return;
@@ -213,7 +217,9 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   {
     std::vector<ByteMask> seen;  // each set splits once
     for (const Step& s : steps)
-      if (std::find(seen.begin(), seen.end(), s.taken) == seen.end()) {
+      if (s.single >= 0) {
+        classes_of.split(s.taken);  // cheap, and a repeat changes nothing
+      } else if (std::find(seen.begin(), seen.end(), s.taken) == seen.end()) {
         seen.push_back(s.taken);
         classes_of.split(s.taken);
       }
