@@ -1,10 +1,12 @@
 // Fuzz target for the regex compiler and matcher. Input: one byte of flags,
 // then the pattern up to the first NUL, then the text. Every pattern is
 // compiled and matched by the bounded operations, and by the unbounded ones
-// where those completed; its parse, tree walks and first program are
-// compared with the recursive definition, and small ones are also run
-// through the exhaustive reference where a budgeted walk shows it
-// affordable. Any difference aborts.
+// where those completed; on long texts (the top flag bit spreads the text
+// to 16 KB) the automaton, whose cache then fills, is compared with the
+// passes alone. Its parse, tree walks and first program are compared with
+// the recursive definition, and small ones are also run through the
+// exhaustive reference where a budgeted walk shows it affordable. Any
+// difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,18 +56,33 @@ int constructed_states(const std::string& pattern, int flags) {
   std::abort();
 }
 
-void matches_compare(const Regex* regex, const std::string& pattern, const std::string& text) {
+// Fast paths on `regex`, reference walks on `reference`, the same pattern
+// compiled by the reference with its dead states.
+void matches_compare(const Regex* regex, const Regex* reference, const std::string& pattern,
+                     const std::string& text) {
   const char* t = text.c_str();
   const int length = static_cast<int>(text.size());
   for (int flags = 0; flags < 4; ++flags)
     for (int offset = 0; offset <= length; ++offset) {
-      const std::string difference = interface_difference(regex, flags, t, offset);
+      const std::string difference = interface_difference(regex, reference, flags, t, offset);
       if (!difference.empty()) differ(difference, pattern, text);
       for (int limit = offset; limit <= length; ++limit) {
         const std::string run = limited_run_difference(regex, flags, t, offset, limit);
         if (!run.empty()) differ(run, pattern, text);
       }
     }
+}
+
+// 16 KB of the text's own bytes in a pseudo-random order seeded by them.
+std::string text_spread(const std::string& text) {
+  std::uint32_t seed = 2166136261u;
+  for (const char c : text) seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
+  std::string spread(std::size_t{1} << 14, ' ');
+  for (char& c : spread) {
+    seed = seed * 1103515245u + 12345u;
+    c = text[(seed >> 8) % text.size()];
+  }
+  return spread;
 }
 
 }  // namespace
@@ -78,6 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string pattern = rest.substr(0, split);
   std::string text = split == std::string::npos ? std::string() : rest.substr(split + 1);
   text = text.substr(0, text.find('\0'));
+
+  // The top flag bit asks for a long text drawn from the given one's bytes,
+  // so that the automaton meets enough sets for its cache to fill.
+  if ((flags & 0x80) && !text.empty()) text = text_spread(text);
 
   int error = -1;
   RegexPtr fast(regex_compile(pattern.c_str(), flags & 1, &error));
@@ -102,6 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            &status);
       regex_search_last_bounded(fast.get(), (flags >> 1) & 3, text.c_str(),
                                 static_cast<int>(text.size()), &start, &length, &c, &status);
+      // Too long for the reference: the automaton against the passes alone.
+      for (const int offset : {0, static_cast<int>(text.size() / 2)}) {
+        const std::string engines =
+            engines_difference(fast.get(), (flags >> 1) & 3, text.c_str(), offset);
+        if (!engines.empty()) differ(engines, pattern, text.substr(0, 200));
+      }
     }
   }
   if (pattern.size() > kRecursivePattern) return 0;
@@ -115,12 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegexPtr reference(regex_compile_reference(pattern.c_str(), flags & 1, &reference_error));
   if (error != reference_error || !fast != !reference) differ("compilation", pattern, text);
   if (!fast) return 0;
-  if (!program_difference(regex_program_of(fast.get()), regex_program_of(reference.get()))
-           .empty() ||
-      regex_start_of(fast.get()) != regex_start_of(reference.get()))
+  if (!compiled_difference(fast.get(), reference.get()).empty())
     differ("matching program", pattern, text);
-  if (text.size() > kReferenceText || !reference_walk_affordable(fast.get(), text.c_str(), 50000))
+  if (text.size() > kReferenceText ||
+      !reference_walk_affordable(reference.get(), text.c_str(), 50000))
     return 0;
-  matches_compare(fast.get(), pattern, text);
+  matches_compare(fast.get(), reference.get(), pattern, text);
   return 0;
 }

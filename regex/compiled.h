@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "regex/backref_plan.h"
+#include "regex/engine_plan.h"
 #include "regex/matcher_fast.h"
 #include "regex/node.h"
 #include "regex/program.h"
@@ -16,8 +17,9 @@ struct Regex {
   std::uint32_t min_length = 0;
   ProgramPtr program;
   int start = 0;
+  EnginePlan engines;  // which engine answers which call
   BackrefPlan plan;    // for the back-reference matcher
-  ProgramShape shape;  // for the fast matcher
+  ProgramShape shape;  // for the fast matcher, unless the walk answers all
   // A Regex serves one match at a time; this is that match's working space,
   // made at the first match that needs it and sized to the program.
   mutable std::unique_ptr<MatchScratch> scratch;
@@ -31,6 +33,9 @@ struct CompileStages {
   std::uint32_t (*min_length)(const RegexNode* tree);
   int (*build)(const RegexNode* tree, RegexProgram* program, int* start, int* end);
   int (*eliminate)(int start, int end, RegexProgram* first, RegexProgram* second);
+  // Whether dead states are dropped (without live back-references only,
+  // whose walk's work bound counts steps through them too).
+  bool prune;
 };
 
 // regex_compile with the given stages.

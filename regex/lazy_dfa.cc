@@ -1,210 +1,544 @@
-// Bit-set form of a program and the deterministic automaton built from it
-// on demand. State 0 is always the empty set: dead when anchored, nothing
-// carried over when searching.
+// The automaton's form of a program and the deterministic automaton built
+// from it on demand.
 #include "regex/lazy_dfa.h"
 
+#include <algorithm>
 #include <bit>
-#include <climits>
+#include <cstring>
 
 #include "regex/edge_check.h"
 
 namespace {
 
-constexpr int kMostStates = 256;  // kept sets; beyond, the cache starts over
+// Beyond this many entries in the step table the passes answer instead.
+constexpr long long kMostSteps = 1 << 21;
 
-// The bytes one consuming edge takes as its first (for strings: only)
-// character, as a 256-bit table.
-std::array<bool, 256> bytes_taken(const RegexEdge& edge, int character) {
-  std::array<bool, 256> taken{};
-  for (int c = 1; c < 256; ++c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (edge.kind == RE_STRING) {
-      taken[c] = byte == edge.operand.string[character + 1];
-    } else {
-      const unsigned char text[2] = {byte, 0};
-      taken[c] = regex_edge_consumed(edge, text, 0) == 1;
-    }
+// 256 bits, one per byte.
+using ByteMask = std::array<std::uint64_t, 4>;
+
+bool mask_has(const ByteMask& m, int c) {
+  return (m[c >> 6] >> (c & 63)) & 1;
+}
+void mask_add(ByteMask& m, int c) {
+  m[c >> 6] |= std::uint64_t{1} << (c & 63);
+}
+
+// The bytes one consuming edge takes as its `character`-th (for strings) or
+// only character. NUL is never taken.
+ByteMask bytes_taken(const RegexEdge& edge, int character) {
+  ByteMask taken{};
+  switch (edge.kind) {
+    case RE_CHAR:
+      mask_add(taken, edge.operand.character);
+      break;
+    case RE_STRING:
+      mask_add(taken, edge.operand.string[character + 1]);
+      break;
+    case RE_SET:
+      for (int c = 1; c < 256; ++c)
+        if (regex_set_has(*edge.operand.set, c)) mask_add(taken, c);
+      break;
+    case RE_ANY:
+    case RE_NOT_CHAR:
+      taken = {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
+      if (edge.kind == RE_NOT_CHAR)
+        taken[edge.operand.character >> 6] &= ~(std::uint64_t{1} << (edge.operand.character & 63));
+      break;
+    default:
+      for (int c = 1; c < 256; ++c) {
+        const unsigned char text[2] = {static_cast<unsigned char>(c), 0};
+        if (regex_edge_consumed(edge, text, 0) == 1) mask_add(taken, c);
+      }
+      break;
   }
+  taken[0] &= ~std::uint64_t{1};
   return taken;
 }
 
-std::size_t hash_of(std::uint64_t set, std::size_t size) {
-  return static_cast<std::size_t>((set * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+// The partition of the bytes into classes, refined set by set. NUL's
+// class stays 0.
+class Classes {
+ public:
+  // NUL, the text's end, alone in class 0; every other byte in class 1.
+  Classes() {
+    cls_.fill(1);
+    cls_[0] = 0;
+    sizes_[0] = 1;
+    sizes_[1] = 255;
+  }
+  void split(const ByteMask& taken) {
+    // None, one or more bytes (without a population count, which some
+    // targets lack as an instruction).
+    int single = -1;
+    int count = 0;
+    for (int w = 0; w < 4; ++w)
+      if (taken[w]) {
+        count += (taken[w] & (taken[w] - 1)) ? 2 : 1;
+        single = w * 64 + std::countr_zero(taken[w]);
+      }
+    if (count == 0) return;
+    if (count == 1) {
+      // One byte leaves its class, unless it is alone there already.
+      int& k = cls_[single];
+      if (sizes_[k] == 1) return;
+      --sizes_[k];
+      k = made_;
+      sizes_[made_++] = 1;
+      return;
+    }
+    std::array<int, 256> moved;
+    moved.fill(-1);
+    for (int w = 0; w < 4; ++w)
+      for (std::uint64_t bits = taken[w]; bits != 0; bits &= bits - 1) {
+        const int c = w * 64 + std::countr_zero(bits);
+        const int k = cls_[c];
+        if (moved[k] < 0) moved[k] = made_++;
+        cls_[c] = moved[k];
+        --sizes_[k];
+        ++sizes_[moved[k]];
+      }
+    compact();  // classes wholly moved left holes
+  }
+  int count() const { return made_; }
+  int of(int c) const { return cls_[c]; }
+
+ private:
+  // Numbers without holes, in the same order.
+  void compact() {
+    std::array<int, 512> number;
+    number.fill(-1);
+    int next = 0;
+    for (int k = 0; k < made_; ++k)
+      if (sizes_[k] > 0) number[k] = next++;
+    if (next == made_) return;
+    for (int c = 0; c < 256; ++c) cls_[c] = number[cls_[c]];
+    std::array<int, 512> sizes{};
+    for (int k = 0; k < made_; ++k)
+      if (number[k] >= 0) sizes[number[k]] = sizes_[k];
+    sizes_ = sizes;
+    made_ = next;
+  }
+
+  // Between a split and its compaction there may be twice as many numbers.
+  std::array<int, 256> cls_{};
+  std::array<int, 512> sizes_{};
+  int made_ = 2;
+};
+
+bool word_test(RegexEdgeKind kind) {
+  return kind >= RE_WORD_START && kind <= RE_BOUNDARY;
+}
+
+// Room for `extra` more without a reallocation, growing geometrically.
+template <typename T>
+void room_for(std::vector<T>& v, std::size_t extra) {
+  if (v.capacity() - v.size() < extra) v.reserve(std::max(v.size() + extra, 2 * v.size()));
+}
+
+std::size_t hash_of(const int* bits, int count, unsigned char context) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ context;
+  for (int i = 0; i < count; ++i) h = (h ^ static_cast<std::uint32_t>(bits[i])) * 0x100000001B3ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+// States plus the inner links of string chains; -1 for an edge the
+// automaton cannot take.
+long long bits_of(const RegexProgram& p) {
+  long long bits = p.state_count;
+  for (int e = 0; e < p.edge_count; ++e) {
+    const RegexEdgeKind kind = p.edges[e].kind;
+    if (kind == RE_STRING) bits += p.edges[e].operand.string[0] - 1;
+    if (kind == RE_EPSILON) return -1;  // never left by elimination
+  }
+  return bits;
 }
 
 }  // namespace
 
-BitAutomaton bit_automaton_make(const RegexProgram& p, int start_state) {
-  BitAutomaton a;
-  int bits = p.state_count;
+bool dfa_program_fits(const RegexProgram& program) {
+  const long long bits = bits_of(program);
+  return bits >= 0 && bits * 256 <= kMostSteps;
+}
+
+DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
+  DfaProgram a;
+  const long long bits = bits_of(p);
+  if (bits < 0 || bits * 2 > kMostSteps) return a;
   for (int e = 0; e < p.edge_count; ++e) {
-    const RegexEdgeKind kind = p.edges[e].kind;
-    if (kind == RE_STRING) bits += p.edges[e].operand.string[0] - 1;
-    if ((kind > RE_NOT_SPACE && kind < RE_GROUP_OPEN) || kind > RE_GROUP_CLOSE) return a;
+    if (p.edges[e].kind == RE_TEXT_START) a.text_start_tests = true;
+    if (word_test(p.edges[e].kind)) a.word_tests = true;
   }
-  if (bits > 64) return a;
   // One-character steps: (source bit, target bit, bytes taken).
   struct Step {
     int from;
     int to;
-    std::array<bool, 256> taken;
+    ByteMask taken;
+    int single;  // the one byte taken, or -1
   };
   std::vector<Step> steps;
-  a.zero_width.assign(static_cast<std::size_t>(bits), 0);
+  a.bits = static_cast<int>(bits);
+  a.accept.assign(static_cast<std::size_t>(bits), 0);
+  a.zero_begin.assign(static_cast<std::size_t>(bits) + 1, 0);
   int spare = p.state_count;  // the bits of string chains follow the states
   for (int u = 0; u < p.state_count; ++u) {
-    if (p.state_flags[u] & RS_ACCEPT) a.accept |= std::uint64_t{1} << u;
+    if (p.state_flags[u] & RS_ACCEPT) a.accept[u] = 1;
+    a.zero_begin[u] = static_cast<int>(a.zero_to.size());
     for (int e = p.edge_heads[u]; e != -1; e = p.edges[e].next) {
       const RegexEdge& edge = p.edges[e];
+      if (edge.kind == RE_BACKREF) continue;  // dead: never taken
       if (!regex_edge_consuming(edge.kind)) {
-        a.zero_width[u] |= std::uint64_t{1} << edge.target;
+        a.zero_to.push_back(DfaProgram::ZeroWidth{edge.kind, edge.target});
         continue;
       }
       const int length = edge.kind == RE_STRING ? edge.operand.string[0] : 1;
       int from = u;
       for (int i = 0; i < length; ++i) {
         const int to = i + 1 == length ? edge.target : spare++;
-        steps.push_back(Step{from, to, bytes_taken(edge, i)});
+        const bool one = edge.kind == RE_CHAR || edge.kind == RE_STRING;
+        const int single = !one                   ? -1
+                           : edge.kind == RE_CHAR ? edge.operand.character
+                                                  : edge.operand.string[i + 1];
+        steps.push_back(Step{from, to, bytes_taken(edge, i), single});
         from = to;
       }
     }
   }
-  // Bytes that every step treats alike share a class; NUL is in none.
-  std::array<int, 256> cls{};
-  int classes = 1;
-  for (const Step& s : steps) {
-    std::array<int, 512> split;
-    split.fill(-1);
-    int made = 0;
-    for (int c = 0; c < 256; ++c) {
-      int& to = split[cls[c] * 2 + (s.taken[c] ? 1 : 0)];
-      if (to < 0) to = made++;
-      cls[c] = to;
-    }
-    classes = made;
-  }
-  a.bits = bits;
-  a.classes = classes;
-  for (int c = 0; c < 256; ++c) a.byte_class[c] = static_cast<unsigned char>(cls[c]);
-  a.step.assign(static_cast<std::size_t>(classes) * bits, 0);
-  for (const Step& s : steps)
+  for (int u = p.state_count; u <= a.bits; ++u)
+    a.zero_begin[u] = static_cast<int>(a.zero_to.size());
+  // Bytes that every step and test treats alike share a class; NUL, the
+  // text's end, is alone in its own (no step takes it).
+  Classes classes_of;
+  if (a.word_tests) {
+    ByteMask word{};
     for (int c = 1; c < 256; ++c)
-      if (s.taken[c])
-        a.step[static_cast<std::size_t>(cls[c]) * bits + s.from] |= std::uint64_t{1} << s.to;
-  a.start = std::uint64_t{1} << start_state;
-  a.usable = true;  // the classes part the 256 bytes, so there are never more
+      if (regex_is_word(static_cast<unsigned char>(c))) mask_add(word, c);
+    classes_of.split(word);
+  }
+  {
+    std::vector<ByteMask> seen;  // each set splits once
+    for (const Step& s : steps)
+      if (s.single >= 0) {
+        classes_of.split(s.taken);  // cheap, and a repeat changes nothing
+      } else if (std::find(seen.begin(), seen.end(), s.taken) == seen.end()) {
+        seen.push_back(s.taken);
+        classes_of.split(s.taken);
+      }
+  }
+  const int classes = classes_of.count();
+  if (static_cast<long long>(classes) * bits > kMostSteps) return a;
+  a.classes = classes;
+  a.end_class = classes_of.of(0);
+  std::array<int, 256> representative{};
+  a.class_word.assign(static_cast<std::size_t>(classes), 0);
+  for (int c = 255; c >= 0; --c) {
+    a.byte_class[c] = static_cast<unsigned char>(classes_of.of(c));
+    representative[classes_of.of(c)] = c;
+  }
+  if (a.word_tests)  // the classes were split by it
+    for (int k = 0; k < classes; ++k)
+      a.class_word[k] = regex_is_word(static_cast<unsigned char>(representative[k])) ? 1 : 0;
+  // The step table, grouped by (class, source bit).
+  const std::size_t cells = static_cast<std::size_t>(classes) * a.bits;
+  a.step_begin.assign(cells + 1, 0);
+  // The classes each step takes: one for a single byte, else each tested.
+  auto each_class = [&](const Step& s, auto&& take) {
+    if (s.single >= 0) {
+      take(classes_of.of(s.single));
+      return;
+    }
+    for (int k = 0; k < classes; ++k)
+      if (mask_has(s.taken, representative[k])) take(k);
+  };
+  for (const Step& s : steps)
+    each_class(s,
+               [&](int k) { ++a.step_begin[static_cast<std::size_t>(k) * a.bits + s.from + 1]; });
+  for (std::size_t i = 0; i < cells; ++i) a.step_begin[i + 1] += a.step_begin[i];
+  a.step_to.resize(static_cast<std::size_t>(a.step_begin[cells]));
+  std::vector<int> fill(a.step_begin.begin(), a.step_begin.end() - 1);
+  for (const Step& s : steps)
+    each_class(
+        s, [&](int k) { a.step_to[fill[static_cast<std::size_t>(k) * a.bits + s.from]++] = s.to; });
+  a.start = start_state;
+  // Whether anything is read or accepted from a start other than the
+  // text's: every other test is taken as if it held.
+  std::vector<unsigned char> reached(static_cast<std::size_t>(a.bits), 0);
+  std::vector<int> stack{start_state};
+  reached[start_state] = 1;
+  a.anchored_start = true;
+  while (!stack.empty() && a.anchored_start) {
+    const int u = stack.back();
+    stack.pop_back();
+    if (a.accept[u]) a.anchored_start = false;
+    for (int k = 0; k < classes; ++k) {
+      const std::size_t cell = static_cast<std::size_t>(k) * a.bits + u;
+      if (a.step_begin[cell] != a.step_begin[cell + 1]) a.anchored_start = false;
+    }
+    for (int i = a.zero_begin[u]; i < a.zero_begin[u + 1]; ++i) {
+      const DfaProgram::ZeroWidth& z = a.zero_to[i];
+      if (z.kind == RE_TEXT_START || reached[z.to]) continue;
+      reached[z.to] = 1;
+      stack.push_back(z.to);
+    }
+  }
+  a.usable = true;
   return a;
 }
 
-void LazyDfa::mode_set(const BitAutomaton& a, bool stop, bool inject) {
-  if (automaton_ == &a && stop_ == stop && inject_ == inject && !carried_.empty()) return;
-  automaton_ = &a;
+// The mode is taken only once its space is there: a failed allocation
+// leaves the automaton to be set up again by the next run.
+void LazyDfa::mode_set(const DfaProgram& a, bool stop, bool inject, bool empty_special) {
+  if (program_ == &a && stop_ == stop && inject_ == inject && empty_special_ == empty_special)
+    return;
+  program_ = nullptr;
+  marks_.assign(static_cast<std::size_t>(a.bits), 0);
+  generation_ = 0;
+  table_.reserve(64);
   stop_ = stop;
   inject_ = inject;
+  empty_special_ = empty_special;
+  program_ = &a;
   reset();
 }
 
-// Capacity stays: after the first runs, matching allocates nothing.
+// Capacity stays: after the first runs, matching allocates little. When
+// searching, the sets that carry nothing come first, one per context, so
+// that their rows are the lowest.
 void LazyDfa::reset() {
-  // Reserved in full at once, so that no step can fail half-way.
-  const std::size_t classes = static_cast<std::size_t>(automaton_->classes);
-  carried_.reserve(kMostStates);
-  full_.reserve(kMostStates);
-  accepts_.reserve(kMostStates);
-  next_.reserve(kMostStates * classes);
-  carried_.clear();
-  full_.clear();
-  accepts_.clear();
+  offsets_.clear();
+  sizes_.clear();
+  contexts_.clear();
+  pool_.clear();
   next_.clear();
-  table_.assign(2 * kMostStates, kDfaNone);
-  state_of(0);
+  table_.assign(64, kUnknown);
+  if (inject_)
+    for (int context = 0; context < kContexts; ++context)
+      state_of(nullptr, 0, static_cast<unsigned char>(context));
 }
 
-std::uint64_t LazyDfa::closure(std::uint64_t set) const {
-  const BitAutomaton& a = *automaton_;
-  for (std::uint64_t todo = set; todo != 0;) {
-    const int u = std::countr_zero(todo);
-    todo &= todo - 1;
-    if (stop_ && (a.accept >> u & 1)) continue;  // nothing leaves an accepting state
-    const std::uint64_t added = a.zero_width[u] & ~set;
-    set |= added;
-    todo |= added;
+std::size_t LazyDfa::used() const {
+  return (pool_.size() + next_.size() + table_.size() + 2 * offsets_.size()) * sizeof(int) +
+         contexts_.size();
+}
+
+unsigned char LazyDfa::context_at(const unsigned char* text, int p) const {
+  unsigned char context = 0;
+  if (program_->text_start_tests && p == 0) context |= kAtStart;
+  if (program_->word_tests && p > 0 && regex_is_word(text[p - 1])) context |= kAfterWord;
+  return context;
+}
+
+int LazyDfa::state_of(const int* bits, int count, unsigned char context) {
+  std::size_t mask = table_.size() - 1;
+  std::size_t h = hash_of(bits, count, context) & mask;
+  for (; table_[h] != kUnknown; h = (h + 1) & mask) {
+    const int d = table_[h];
+    if (sizes_[d] == count && contexts_[d] == context &&
+        std::equal(bits, bits + count, pool_.begin() + offsets_[d]))
+      return d;
   }
-  return set;
-}
-
-int LazyDfa::state_of(std::uint64_t carried) {
-  const std::size_t size = table_.size();
-  std::size_t h = hash_of(carried, size);
-  for (; table_[h] != kDfaNone; h = (h + 1) & (size - 1))
-    if (carried_[table_[h]] == carried) return table_[h];
-  const int d = static_cast<int>(carried_.size());
+  // Every allocation first, so that a failed one leaves the cache whole.
+  const auto classes = static_cast<std::size_t>(program_->classes);
+  room_for(offsets_, 1);
+  room_for(sizes_, 1);
+  room_for(contexts_, 1);
+  room_for(pool_, static_cast<std::size_t>(count));
+  room_for(next_, classes);
+  const int d = static_cast<int>(offsets_.size());
+  offsets_.push_back(static_cast<int>(pool_.size()));
+  sizes_.push_back(count);
+  contexts_.push_back(context);
+  pool_.insert(pool_.end(), bits, bits + count);
+  next_.resize(next_.size() + classes, kUnknown);
   table_[h] = d;
-  const BitAutomaton& a = *automaton_;
-  const std::uint64_t full = closure(inject_ ? carried | a.start : carried);
-  carried_.push_back(carried);
-  full_.push_back(full);
-  accepts_.push_back((full & a.accept) != 0);
-  next_.resize(next_.size() + static_cast<std::size_t>(a.classes), kDfaNone);
+  if (offsets_.size() * 2 > table_.size()) {
+    // Half full: twice the size, every state placed again.
+    std::vector<int> grown(table_.size() * 2, kUnknown);
+    mask = grown.size() - 1;
+    for (int s = 0; s < static_cast<int>(offsets_.size()); ++s) {
+      std::size_t at = hash_of(pool_.data() + offsets_[s], sizes_[s], contexts_[s]) & mask;
+      while (grown[at] != kUnknown) at = (at + 1) & mask;
+      grown[at] = s;
+    }
+    table_.swap(grown);
+  }
   return d;
 }
 
-int LazyDfa::next(int d, int byte_class) {
-  int& known = next_[static_cast<std::size_t>(d) * automaton_->classes + byte_class];
-  if (known != kDfaNone) return known;
-  const BitAutomaton& a = *automaton_;
-  std::uint64_t from = full_[d];
-  if (stop_) from &= ~a.accept;
-  std::uint64_t to = 0;
-  const std::uint64_t* row = a.step.data() + static_cast<std::size_t>(byte_class) * a.bits;
-  for (; from != 0; from &= from - 1) to |= row[std::countr_zero(from)];
-  if (static_cast<int>(carried_.size()) >= kMostStates) {
+int LazyDfa::transition(int d, int byte_class) {
+  const DfaProgram& a = *program_;
+  const bool at_start = (contexts_[d] & kAtStart) != 0;
+  const bool after_word = (contexts_[d] & kAfterWord) != 0;
+  const bool at_end = byte_class == a.end_class;
+  const bool before_word = a.class_word[byte_class] != 0;
+  if (generation_ >= INT_MAX - 2) {
+    std::fill(marks_.begin(), marks_.end(), 0);
+    generation_ = 0;
+  }
+  // The closure over the zero-width edges whose tests hold here.
+  int generation = ++generation_;
+  stack_.assign(pool_.begin() + offsets_[d], pool_.begin() + offsets_[d] + sizes_[d]);
+  if (inject_) stack_.push_back(a.start);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    const int u = stack_[i];
+    if (marks_[u] == generation) continue;
+    marks_[u] = generation;
+    stack_[kept++] = u;
+  }
+  stack_.resize(kept);
+  bool accept = false;
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    const int u = stack_[i];
+    if (a.accept[u]) {
+      accept = true;
+      if (stop_) continue;  // nothing leaves an accepting state
+    }
+    for (int z = a.zero_begin[u]; z < a.zero_begin[u + 1]; ++z) {
+      const DfaProgram::ZeroWidth& edge = a.zero_to[z];
+      if (marks_[edge.to] == generation) continue;
+      bool holds = true;
+      switch (edge.kind) {
+        case RE_TEXT_START:
+          holds = at_start;
+          break;
+        case RE_TEXT_END:
+          holds = at_end;
+          break;
+        case RE_WORD_START:
+          holds = before_word && !after_word;
+          break;
+        case RE_WORD_END:
+          holds = after_word && !before_word;
+          break;
+        case RE_NOT_BOUNDARY:
+          holds = after_word && before_word;
+          break;
+        case RE_BOUNDARY:
+          holds = after_word != before_word;
+          break;
+        default:
+          break;
+      }
+      if (!holds) continue;
+      marks_[edge.to] = generation;
+      stack_.push_back(edge.to);
+    }
+  }
+  if (at_end) {
+    // Nothing is read past the NUL: the state stays as it was.
+    const int result = encode(d, accept, true);  // kEmpty here marks the end
+    next_[static_cast<std::size_t>(d) * a.classes + byte_class] = result;
+    return result;
+  }
+  // One step over a byte of the class.
+  generation = ++generation_;
+  set_.clear();
+  const int* begin = a.step_begin.data() + static_cast<std::size_t>(byte_class) * a.bits;
+  for (const int u : stack_) {
+    if (stop_ && a.accept[u]) continue;
+    for (int i = begin[u]; i < begin[u + 1]; ++i) {
+      const int to = a.step_to[i];
+      if (marks_[to] == generation) continue;
+      marks_[to] = generation;
+      set_.push_back(to);
+    }
+  }
+  std::sort(set_.begin(), set_.end());
+  const auto context = static_cast<unsigned char>(before_word && a.word_tests ? kAfterWord : 0);
+  const bool empty = set_.empty() && empty_special_;
+  if (used() >= budget_) {
     // Full: start over with only the set at hand.
     reset();
     ++resets_;
-    return state_of(to);
+    return encode(state_of(set_.data(), static_cast<int>(set_.size()), context), accept, empty);
   }
-  const int target = state_of(to);
-  next_[static_cast<std::size_t>(d) * a.classes + byte_class] = target;
-  return target;
+  const int result =
+      encode(state_of(set_.data(), static_cast<int>(set_.size()), context), accept, empty);
+  next_[static_cast<std::size_t>(d) * a.classes + byte_class] = result;
+  return result;
 }
 
-int LazyDfa::anchored_end(const BitAutomaton& a, const unsigned char* text, int start, int limit,
+// The loops below take known plain steps in a tight inner loop and leave
+// it for anything else: a step not yet made, an accepting position, the
+// text's end, or a step to a state that carries nothing.
+
+int LazyDfa::anchored_end(const DfaProgram& a, const unsigned char* text, int start, int limit,
                           bool shortest, bool stop) {
-  mode_set(a, stop, false);
-  int d = state_of(a.start);
+  mode_set(a, stop, false, true);
+  const int first = state_of(&a.start, 1, context_at(text, start));
+  if (carries_nothing(first)) return kDfaNone;
+  const unsigned char* byte_class = a.byte_class.data();
+  const std::size_t classes = static_cast<std::size_t>(a.classes);
+  std::size_t row = static_cast<std::size_t>(first) * classes;
   int best = kDfaNone;
   for (int p = start;; ++p) {
-    if (accepts_[d]) {
+    const unsigned char c = text[p];
+    int v = next_[row + byte_class[c]];
+    if ((v & kSpecial) == 0) {
+      // Checked before the limit, which is kFar itself for the text's end:
+      // a text that goes on there is too long, not ended.
+      if (p >= kFar) return kDfaTooLong;
+      if (p >= limit) break;
+      row = static_cast<std::size_t>(v >> 2);
+      continue;
+    }
+    if (v == kUnknown) v = transition(static_cast<int>(row / classes), byte_class[c]);
+    if (v & kAccepts) {
       best = p;
       if (shortest) break;
     }
-    if (d == 0 || text[p] == 0) break;
-    // Checked before the limit, which is kFar itself for the text's end:
-    // a text that goes on there is too long, not ended.
+    if (c == 0) break;
     if (p >= kFar) return kDfaTooLong;
-    if (p >= limit) break;
-    d = next(d, a.byte_class[text[p]]);
+    if (p >= limit || (v & kEmpty)) break;
+    row = static_cast<std::size_t>(v >> 2);
   }
   return best;
 }
 
-int LazyDfa::first_end(const BitAutomaton& a, const Prefilter& filter, const unsigned char* text,
+int LazyDfa::first_end(const DfaProgram& a, const Prefilter& filter, const unsigned char* text,
                        int from, bool stop, int* quiet) {
-  mode_set(a, stop, true);
-  int d = 0;
-  for (int p = from;; ++p) {
-    if (d == 0) {
-      // Only the start at p is running: skip to where a match may begin.
-      if (filter.kind != Prefilter::kNone) {
-        p = prefilter_next(filter, text, p);
-        if (p < 0) return kDfaNone;
-      }
-      *quiet = p;
+  if (a.anchored_start && from > 0) return kDfaNone;
+  // Where nothing is carried only the start at p is running: skip to where
+  // a match may begin. Where only the text's start can begin one, nothing
+  // after it can, and no skip repays.
+  const bool skip = filter.kind != Prefilter::kNone && !a.anchored_start;
+  mode_set(a, stop, true, skip || a.anchored_start);
+  const unsigned char* byte_class = a.byte_class.data();
+  const std::size_t classes = static_cast<std::size_t>(a.classes);
+  // Rows below this carry nothing.
+  const std::size_t empty_rows = kContexts * classes;
+  int p = from;
+  if (skip) {
+    p = prefilter_next(filter, text, p);
+    if (p < 0) return kDfaNone;
+  }
+  std::size_t row = context_at(text, p) * classes;
+  int quiet_at = p;
+  for (;; ++p) {
+    const unsigned char c = text[p];
+    int v = next_[row + byte_class[c]];
+    if ((v & kSpecial) == 0) {
+      if (p >= kFar) return kDfaTooLong;
+      row = static_cast<std::size_t>(v >> 2);
+      quiet_at = row < empty_rows ? p + 1 : quiet_at;
+      continue;
     }
-    if (accepts_[d]) return p;
-    if (text[p] == 0) return kDfaNone;
+    if (v == kUnknown) v = transition(static_cast<int>(row / classes), byte_class[c]);
+    if (v & kAccepts) {
+      *quiet = quiet_at;
+      return p;
+    }
+    if (c == 0) return kDfaNone;
     if (p >= kFar) return kDfaTooLong;
-    d = next(d, a.byte_class[text[p]]);
+    row = static_cast<std::size_t>(v >> 2);
+    if (row < empty_rows) quiet_at = p + 1;
+    if (v & kEmpty) {
+      if (a.anchored_start) return kDfaNone;
+      const int q = prefilter_next(filter, text, p + 1);
+      if (q < 0) return kDfaNone;
+      if (q != p + 1) row = context_at(text, q) * classes;
+      quiet_at = q;
+      p = q - 1;  // the loop steps it on
+    }
   }
 }

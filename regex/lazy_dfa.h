@@ -1,14 +1,29 @@
-// A lazily built deterministic automaton for programs that fit in 64 bits:
-// no assertions (group edges are the only zero-width edges), strings
-// spelled out as chains of one-character steps, at most 64 states in all.
-// Without back-references the set of states that some path reaches at a
-// position does not depend on the path, so one set per position answers
-// where matches end; each set met is stepped once per byte class and kept.
+// A lazily built deterministic automaton over sets of program states of
+// any size. Without back-references the set of states that some path
+// reaches at a position does not depend on the path, so one set per
+// position answers where matches end; each set met is stepped once per
+// byte class and kept, in a cache of bounded size that starts over when
+// full.
+//
+// Zero-width tests are answered inside the automaton: a cached state is
+// the set carried into a position together with what the tests need to
+// know of the text before it (whether it is the text's start, whether the
+// previous byte is a word character). The byte at the position tells the
+// rest (word character, or the text's NUL end), so a transition on a byte
+// class closes the set over the zero-width edges whose tests hold there,
+// notes whether an accepting state was reached at the position, and then
+// steps over the byte. A match at a position is thus known one byte late,
+// from the transition that reads that position's byte.
+//
+// The cache and its transitions know the program only through DfaProgram,
+// so a reversed program built into that form can use them as they are; only
+// anchored_end and first_end read the text forwards.
 #ifndef FLATTEN_REGEX_LAZY_DFA_H
 #define FLATTEN_REGEX_LAZY_DFA_H
 
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,52 +35,109 @@
 // takes at most 255).
 inline constexpr int kFar = INT_MAX - 1024;
 
-// The program as bit sets, worked out once per compiled pattern.
-struct BitAutomaton {
+// The program in the automaton's form, worked out once per compiled
+// pattern: strings spelled out as chains of one-character steps, bytes
+// that every step and test treats alike merged into classes, NUL alone in
+// its class. Not usable when the tables would be too large (the matcher's
+// passes then answer) or the program has an edge it cannot take.
+struct DfaProgram {
+  // A zero-width edge: the test (a RegexEdgeKind, groups always hold) and
+  // where it leads.
+  struct ZeroWidth {
+    RegexEdgeKind kind;
+    int to;
+  };
   bool usable = false;
-  int bits = 0;
-  std::uint64_t start = 0;
-  std::uint64_t accept = 0;
+  int bits = 0;  // states, then the inner links of string chains
+  int start = 0;
+  // Every run from a position other than the text's start dies before
+  // reading or accepting anything: searches try position 0 only.
+  bool anchored_start = false;
+  bool text_start_tests = false;      // whether states must know the text's start
+  bool word_tests = false;            // whether states must know the byte before
+  std::vector<unsigned char> accept;  // per bit
   std::array<unsigned char, 256> byte_class{};
+  std::vector<unsigned char> class_word;  // per class: word characters
   int classes = 0;
-  std::vector<std::uint64_t> step;        // [class * bits + bit]: where one byte leads
-  std::vector<std::uint64_t> zero_width;  // [bit]: the group edges' targets
+  int end_class = 0;               // the class of NUL alone
+  std::vector<int> step_begin;     // [class * bits + bit], and one past the last
+  std::vector<int> step_to;        // where one byte of the class leads
+  std::vector<int> zero_begin;     // [bit], and one past the last
+  std::vector<ZeroWidth> zero_to;  // in the program's list order
 };
-BitAutomaton bit_automaton_make(const RegexProgram& program, int start_state);
+DfaProgram dfa_program_make(const RegexProgram& program, int start_state);
+// Whether dfa_program_make gives a usable form for the program, known
+// without making it: the tables fit even with a class per byte.
+bool dfa_program_fits(const RegexProgram& program);
 
 constexpr int kDfaNone = -1;
 constexpr int kDfaTooLong = -2;  // the text reached positions an int cannot hold
 
 class LazyDfa {
  public:
+  // The most bytes the cache holds before it starts over.
+  static constexpr std::size_t kBudget = std::size_t{1} << 19;
+  explicit LazyDfa(std::size_t budget = kBudget) : budget_(budget) {}
+
   // The preferred end of the run from `start` (the latest, or with
   // `shortest` the earliest, accepting position up to `limit`), or kDfaNone.
-  int anchored_end(const BitAutomaton& a, const unsigned char* text, int start, int limit,
+  // Reads the byte before `start` when the program has word tests.
+  int anchored_end(const DfaProgram& a, const unsigned char* text, int start, int limit,
                    bool shortest, bool stop);
   // Runs from every start at or after `from` at once: the first position at
   // which some match ends, and in *quiet the last position at or before it
   // where no run from an earlier start was still going. kDfaNone when no
   // match ends before the text's end.
-  int first_end(const BitAutomaton& a, const Prefilter& filter, const unsigned char* text, int from,
+  int first_end(const DfaProgram& a, const Prefilter& filter, const unsigned char* text, int from,
                 bool stop, int* quiet);
   // How often the cache of sets filled and started over.
   int resets() const { return resets_; }
 
  private:
-  void mode_set(const BitAutomaton& a, bool stop, bool inject);
-  void reset();
-  int state_of(std::uint64_t carried);
-  int next(int d, int byte_class);
-  std::uint64_t closure(std::uint64_t set) const;
+  // What a state knows of the text before its position.
+  static constexpr unsigned char kAtStart = 1;
+  static constexpr unsigned char kAfterWord = 2;
+  static constexpr int kContexts = 4;
 
-  const BitAutomaton* automaton_ = nullptr;
+  // `empty_special`: whether steps to a set that carries nothing leave the
+  // inner loop (ending an anchored run, or a skip to where a match may
+  // begin).
+  void mode_set(const DfaProgram& a, bool stop, bool inject, bool empty_special);
+  void reset();
+  unsigned char context_at(const unsigned char* text, int p) const;
+  int state_of(const int* bits, int count, unsigned char context);
+  int transition(int d, int byte_class);
+  int encode(int d, bool accepts, bool empty) const {
+    return (d * program_->classes) << 2 | (accepts ? kAccepts : 0) | (empty ? kEmpty : 0);
+  }
+  bool carries_nothing(int d) const { return sizes_[d] == 0; }
+  std::size_t used() const;
+
+  std::size_t budget_;
+  const DfaProgram* program_ = nullptr;
   bool stop_ = false;
   bool inject_ = false;
-  std::vector<std::uint64_t> carried_;  // per state: the set the last step left
-  std::vector<std::uint64_t> full_;     // per state: closed, with the start added when searching
-  std::vector<unsigned char> accepts_;  // per state
-  std::vector<int> next_;               // [state * classes + class], kDfaNone until stepped
-  std::vector<int> table_;              // open hash from carried set to state
+  bool empty_special_ = false;
+  // Per state: its carried set in pool_, and its context.
+  std::vector<int> offsets_;
+  std::vector<int> sizes_;
+  std::vector<unsigned char> contexts_;
+  std::vector<int> pool_;
+  // [state * classes + class]: the target's row (its state times the
+  // classes) times four, with kAccepts when the position read accepts and
+  // kEmpty when the target carries nothing or the byte is the NUL end;
+  // kUnknown, which has both bits, until stepped.
+  static constexpr int kAccepts = 1;
+  static constexpr int kEmpty = 2;
+  static constexpr int kSpecial = kAccepts | kEmpty;
+  static constexpr int kUnknown = -1;
+  std::vector<int> next_;
+  std::vector<int> table_;  // open hash from (set, context) to state
+  // Working space of one transition.
+  std::vector<int> set_;
+  std::vector<int> stack_;
+  std::vector<int> marks_;
+  int generation_ = 0;
   int resets_ = 0;
 };
 

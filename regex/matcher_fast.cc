@@ -3,7 +3,7 @@
 // the guard marks only forbid taking one zero-width edge twice at one
 // position, and such a repeat can always be cut out of a path. So:
 // 1. a forward pass over pairs finds the end the exhaustive walk prefers
-//    (the lazy automaton does it when the program fits in 64 bits);
+//    (the lazy automaton does it whenever its tables fit);
 // 2. a search runs every start at once, each pair remembering the earliest
 //    start that reaches it, so the first start with an end is found in one
 //    pass; the automaton first finds where the first match ends, and the
@@ -405,24 +405,22 @@ int limit_clamp(const unsigned char* text, std::ptrdiff_t start, std::ptrdiff_t 
   return static_cast<int>(p);
 }
 
-// Anchored text read before the bit-set form is made for anchored runs.
-constexpr long kAutomatonAfter = 4096;
-
 // The preferred end of the run from `start`, kNone or kTooLong.
 int end_find(const Shape& shape, MatchScratch& m, const Setting& setting, int start,
              int start_state) {
-  if (!m.automata && m.anchored_read < kAutomatonAfter) {
-    Pass pass(shape, m, setting);
-    const int end = pass.end_find(start, start_state);
-    m.anchored_read += pass.read();
-    return end;
-  }
-  const BitAutomaton& automaton = m.automaton_for(shape.program, start_state);
-  if (!automaton.usable) return Pass(shape, m, setting).end_find(start, start_state);
   if (start > setting.limit) return kNone;
-  const int end = m.automata->dfa.anchored_end(automaton, setting.text, start, setting.limit,
-                                               setting.shortest, setting.stop);
-  return end == kDfaTooLong ? kTooLong : end;
+  // A pattern's first anchored run takes the passes, the rest the
+  // automaton: a pattern compiled for one match (a file name tested once)
+  // never pays for its tables.
+  if (shape.shape.dfa && (m.automata || m.anchored_runs++ > 0)) {
+    MatchScratch::Automata& automata = m.automata_for(shape.program, start_state);
+    if (automata.program.usable) {
+      const int end = automata.dfa.anchored_end(automata.program, setting.text, start,
+                                                setting.limit, setting.shortest, setting.stop);
+      return end == kDfaTooLong ? kTooLong : end;
+    }
+  }
+  return Pass(shape, m, setting).end_find(start, start_state);
 }
 
 int run(const Shape& shape, MatchScratch& m, const Setting& setting, int start, int start_state,
@@ -526,16 +524,16 @@ void MatchScratch::ends_prepare(const RegexProgram& program, int window) {
   seeds.reserve(states);
 }
 
-const BitAutomaton& MatchScratch::automaton_for(const RegexProgram& program, int start_state) {
+MatchScratch::Automata& MatchScratch::automata_for(const RegexProgram& program, int start_state) {
   if (!automata) {
     auto made = std::make_unique<Automata>();
-    made->automaton = bit_automaton_make(program, start_state);
+    made->program = dfa_program_make(program, start_state);
     automata = std::move(made);
   }
-  return automata->automaton;
+  return *automata;
 }
 
-ProgramShape program_shape_make(const RegexProgram& p, int start_state) {
+ProgramShape program_shape_make(const RegexProgram& p, int start_state, bool dfa) {
   ProgramShape shape;
   shape.into = edges_into_make(p, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
   int step = 1;
@@ -543,16 +541,16 @@ ProgramShape program_shape_make(const RegexProgram& p, int start_state) {
     if (p.edges[e].kind == RE_STRING) step = std::max<int>(step, p.edges[e].operand.string[0]);
   shape.window = step + 1;
   shape.prefilter = prefilter_make(p, start_state);
+  shape.dfa = dfa;
   return shape;
 }
 
 std::ptrdiff_t program_run_fast(const RegexProgram& program, int flags, const char* text,
                                 std::ptrdiff_t start, std::ptrdiff_t limit, int start_state,
                                 RegexCaptures* captures) {
-  const ProgramShape shape = program_shape_make(program, start_state);
+  const ProgramShape shape = program_shape_make(program, start_state, dfa_program_fits(program));
   MatchScratch scratch;
   scratch.prepare(program, shape);
-  scratch.automaton_for(program, start_state);  // so that the bit-set form is compared too
   return program_run_fast(program, shape, scratch, flags, text, start, limit, start_state,
                           captures);
 }
@@ -584,11 +582,12 @@ int program_search_fast(const RegexProgram& program, const ProgramShape& program
   const Shape shape(program, program_shape);
   const Setting setting = setting_make(flags, text, kFar);
   int from = first;
-  const BitAutomaton& automaton = scratch.automaton_for(program, start_state);
-  if (automaton.usable) {
+  MatchScratch::Automata* automata =
+      program_shape.dfa ? &scratch.automata_for(program, start_state) : nullptr;
+  if (automata && automata->program.usable) {
     // No run from before the quiet place reaches an end: start there.
-    const int end = scratch.automata->searching.first_end(automaton, program_shape.prefilter,
-                                                          setting.text, first, setting.stop, &from);
+    const int end = automata->searching.first_end(automata->program, program_shape.prefilter,
+                                                  setting.text, first, setting.stop, &from);
     if (end == kDfaTooLong) return static_cast<int>(kFastTooLong);
     if (end == kDfaNone) return 0;
   }

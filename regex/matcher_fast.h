@@ -28,8 +28,11 @@ struct ProgramShape {
   EdgesInto into;  // the zero-width edges
   int window = 2;  // positions one pass keeps: the longest step plus one
   Prefilter prefilter;
+  // Whether the lazy automaton finds the ends (EnginePlan::kAutomaton; its
+  // tables are made at the first match).
+  bool dfa = false;
 };
-ProgramShape program_shape_make(const RegexProgram& program, int start_state);
+ProgramShape program_shape_make(const RegexProgram& program, int start_state, bool dfa);
 
 // Working space of the matcher, kept with a compiled pattern so that a
 // match allocates nothing once it has run; everything in it is back to its
@@ -59,25 +62,23 @@ struct MatchScratch {
   // Search for the last match.
   std::vector<int> values;
   std::vector<std::pair<int, int>> seeds;
-  // The bit-set form and its automata, made on demand: for searches at
-  // once, for anchored runs once they have read enough text to repay it (a
-  // file name matched once by a pattern compiled for it never does), so
-  // that a pattern that never needs them does not carry them.
+  // The automaton's form of the program and its two caches, made at the
+  // first search or the second anchored run, when the shape gives ends to
+  // the automaton.
   struct Automata {
-    BitAutomaton automaton;
+    DfaProgram program;
     LazyDfa dfa;        // anchored runs
     LazyDfa searching;  // runs from every start
   };
-  const BitAutomaton& automaton_for(const RegexProgram& program, int start_state);
+  Automata& automata_for(const RegexProgram& program, int start_state);
   std::unique_ptr<Automata> automata;
-  long anchored_read = 0;  // positions anchored runs have read without them
+  int anchored_runs = 0;  // anchored runs made before the automaton
 };
 
 // Result of the fast operations when positions would overflow an int.
 constexpr std::ptrdiff_t kFastTooLong = -2;
 
-// As program_run; -1 for none. The first form works out its own shape and
-// takes the bit-set form at once where it fits.
+// As program_run; -1 for none. The first form works out its own shape.
 std::ptrdiff_t program_run_fast(const RegexProgram& program, int flags, const char* text,
                                 std::ptrdiff_t start, std::ptrdiff_t limit, int start_state,
                                 RegexCaptures* captures);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "regex/error.h"
 #include "regex/program.h"
@@ -107,4 +108,80 @@ int program_edge_add(RegexProgram* program, int source, const RegexEdge& edge) {
 int program_edge_emit(RegexProgram* program, int source, int target, RegexEdgeKind kind,
                       RegexOperand operand) {
   return program_edge_add(program, source, RegexEdge{kind, operand, target, -1});
+}
+
+ProgramPtr program_prune(const RegexProgram& p, int start, int* new_start) {
+  const auto n = static_cast<std::size_t>(p.state_count);
+  std::vector<int> source(static_cast<std::size_t>(p.edge_count));
+  for (int u = 0; u < p.state_count; ++u)
+    for (int e = p.edge_heads[u]; e != -1; e = p.edges[e].next) source[e] = u;
+  // Reached from the start, forwards over the lists.
+  std::vector<unsigned char> reached(n, 0);
+  std::vector<int> stack{start};
+  reached[start] = 1;
+  while (!stack.empty()) {
+    const int u = stack.back();
+    stack.pop_back();
+    for (int e = p.edge_heads[u]; e != -1; e = p.edges[e].next)
+      if (!reached[p.edges[e].target]) {
+        reached[p.edges[e].target] = 1;
+        stack.push_back(p.edges[e].target);
+      }
+  }
+  // Reaching an accepting state, backwards over the edges grouped by target.
+  std::vector<int> into_begin(n + 1, 0);
+  for (int e = 0; e < p.edge_count; ++e) ++into_begin[p.edges[e].target + 1];
+  for (std::size_t u = 0; u < n; ++u) into_begin[u + 1] += into_begin[u];
+  std::vector<int> into(static_cast<std::size_t>(p.edge_count));
+  std::vector<int> fill(into_begin.begin(), into_begin.end() - 1);
+  for (int e = 0; e < p.edge_count; ++e) into[fill[p.edges[e].target]++] = e;
+  std::vector<unsigned char> useful(n, 0);
+  for (int u = 0; u < p.state_count; ++u)
+    if (reached[u] && (p.state_flags[u] & RS_ACCEPT)) {
+      useful[u] = 1;
+      stack.push_back(u);
+    }
+  while (!stack.empty()) {
+    const int u = stack.back();
+    stack.pop_back();
+    for (int i = into_begin[u]; i < into_begin[u + 1]; ++i) {
+      const int from = source[into[i]];
+      if (!useful[from] && reached[from]) {
+        useful[from] = 1;
+        stack.push_back(from);
+      }
+    }
+  }
+  useful[start] = 1;
+  // New numbers in the old order; edges keep their order in the table and
+  // in every list.
+  std::vector<int> number(n, -1);
+  int states = 0;
+  for (std::size_t u = 0; u < n; ++u)
+    if (useful[u]) number[u] = states++;
+  std::vector<int> edge_number(static_cast<std::size_t>(p.edge_count), -1);
+  int edges = 0;
+  for (int e = 0; e < p.edge_count; ++e)
+    if (useful[source[e]] && useful[p.edges[e].target]) edge_number[e] = edges++;
+  ProgramPtr kept = program_allocate(states, edges);
+  if (!kept) return nullptr;
+  kept->state_count = states;
+  kept->edge_count = edges;
+  for (int u = 0; u < p.state_count; ++u) {
+    if (!useful[u]) continue;
+    const int v = number[u];
+    kept->state_flags[v] = p.state_flags[u];
+    int* link = &kept->edge_heads[v];
+    for (int e = p.edge_heads[u]; e != -1; e = p.edges[e].next) {
+      if (edge_number[e] < 0) continue;
+      RegexEdge& edge = kept->edges[edge_number[e]];
+      edge = p.edges[e];
+      edge.target = number[edge.target];
+      *link = edge_number[e];
+      link = &edge.next;
+    }
+    *link = -1;
+  }
+  *new_start = number[start];
+  return kept;
 }

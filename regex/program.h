@@ -88,6 +88,13 @@ ProgramPtr program_new(int* error);
 // when it cannot be allocated.
 ProgramPtr program_compact(const RegexProgram& program);
 
+// A copy without the dead states: those not reached from `start`, and those
+// from which no accepting state is reached (with every edge into them). No
+// run can take them, so every match is as before. States keep their order
+// and edges their order in every list; *new_start is the start's number in
+// the copy. Null when it cannot be allocated.
+ProgramPtr program_prune(const RegexProgram& program, int start, int* new_start);
+
 // Whether the program holds a back-reference edge, live or dead.
 bool program_has_backref(const RegexProgram& program);
 // The new state's number, or -1 when the state table is full.

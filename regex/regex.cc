@@ -62,9 +62,23 @@ Regex* compile(const char* pattern, int flags, int* error, const CompileStages& 
     return nullptr;
   }
   regex->start = start;
-  regex->plan = backref_plan_make(*regex->program, start);
-  // Live back-references need the back-reference matcher; the rest the fast one.
-  if (!regex->plan.live) regex->shape = program_shape_make(*regex->program, start);
+  // Dead states go, unless a live back-reference's walk counts its work
+  // through them.
+  bool prune = stages.prune;
+  if (prune && program_has_backref(*regex->program))
+    prune = !backref_plan_make(*regex->program, start).live;
+  if (prune) {
+    regex->program = program_prune(*regex->program, start, &regex->start);
+    if (!regex->program) {
+      *error = REGEX_ERR_NO_MEMORY;
+      return nullptr;
+    }
+  }
+  regex->plan = backref_plan_make(*regex->program, regex->start);
+  regex->engines = engine_plan_make(*regex->program, regex->plan);
+  if (regex->engines.ends != EnginePlan::kWalk)
+    regex->shape = program_shape_make(*regex->program, regex->start,
+                                      regex->engines.ends == EnginePlan::kAutomaton);
   return regex.release();
 }
 
@@ -94,9 +108,9 @@ bool regex_text_length(const char* text, int offset, int* length) {
 }
 
 Regex* regex_compile(const char* pattern, int flags, int* error) {
-  static constexpr CompileStages stages{regex_parse_alternation, regex_node_group_count,
-                                        regex_node_min_length, program_build,
-                                        program_epsilon_eliminate_fast};
+  static constexpr CompileStages stages{regex_parse_alternation,        regex_node_group_count,
+                                        regex_node_min_length,          program_build,
+                                        program_epsilon_eliminate_fast, true};
   return regex_compile_with(pattern, flags, error, stages);
 }
 
@@ -191,7 +205,7 @@ MatchScratch& scratch_of(const Regex* regex) {
 // further than the match needs. They write no result before they have one.
 int match_with(const Regex* regex, int flags, const char* text, int offset, RegexCaptures* captures,
                MatchBudget& budget) {
-  if (regex && !regex->plan.live && text && offset_inside(text, offset)) {
+  if (regex && regex->engines.ends != EnginePlan::kWalk && text && offset_inside(text, offset)) {
     try {
       const std::ptrdiff_t end =
           program_match_fast(*regex->program, regex->shape, scratch_of(regex), flags, text, offset,
@@ -205,7 +219,7 @@ int match_with(const Regex* regex, int flags, const char* text, int offset, Rege
 
 int search_with(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                 int* match_length, RegexCaptures* captures, MatchBudget& budget) {
-  if (!regex || regex->plan.live || !text || !offset_inside(text, offset))
+  if (!regex || regex->engines.ends == EnginePlan::kWalk || !text || !offset_inside(text, offset))
     return search_walk(regex, flags, text, offset, match_start, match_length, captures, budget);
   int start = 0;
   int end = 0;
@@ -231,7 +245,7 @@ int search_last_with(const Regex* regex, int flags, const char* text, int length
                      int* match_length, RegexCaptures* captures, MatchBudget& budget) {
   int last = 0;
   if (!last_bounds(regex, text, &length, &last)) return 0;
-  if (regex->plan.live)
+  if (regex->engines.ends == EnginePlan::kWalk)
     return search_last_walk(regex, flags, text, last, length, match_start, match_length, captures,
                             budget);
   int start = 0;

@@ -1,6 +1,16 @@
 // Public interface of the regular-expression library: compile a pattern to an
 // automaton, match it anchored, search forwards or for the match that ends
 // last, and substitute one match. The library never prints and never exits.
+//
+// Each compiled pattern carries one plan, made by regex_compile, saying which
+// engine answers each call (prefilter, lazy DFA, passes and replay, or the
+// memoised walk for back-references); regex/README.md tells how a call
+// flows and what each engine keeps. Whatever the engine, every result is
+// that of the exhaustive walk in regex/reference/.
+//
+// Texts are NUL-terminated; positions in results count from the text's
+// first byte, which is also where "^" and the word tests look. An offset
+// must lie within the text (at most its length).
 #ifndef FLATTEN_REGEX_REGEX_H
 #define FLATTEN_REGEX_REGEX_H
 
@@ -22,15 +32,36 @@ constexpr int REGEX_MAX_GROUPS = 20;
 constexpr int REGEX_MAX_STATES = 500;
 constexpr int REGEX_MAX_EDGES = 1500;
 
+// The compiled pattern (compile flags: REGEX_LOWERCASE), with *error 0; or
+// null with *error the positive code of regex_error_text, nothing left
+// allocated (1 for want of memory or a null pattern).
 Regex* regex_compile(const char* pattern, int flags, int* error);
+// Releases everything the pattern holds; null is allowed.
 void regex_free(Regex* regex);
+// The fewest characters any match takes; 0 for a null pattern.
 int regex_min_length(const Regex* regex);
 // A compiled pattern keeps its matches' scratch space: one pattern must not
 // be matched from two threads at once.
+//
+// Match flags: REGEX_SHORTEST prefers the earliest end over the latest;
+// REGEX_STOP_AT_ACCEPT ends each path at its first accepting state.
+// Captures, when given, receive the groups of the reported path, outermost
+// groups in order of opening (count, then that many pairs); they are left
+// as they were when nothing is found.
+//
+// The length of the preferred match that begins exactly at `offset`, or -1
+// when there is none (also for a null pattern or text, or an offset outside
+// the text). The match need not reach the text's end.
 int regex_match(const Regex* regex, int flags, const char* text, int offset,
                 RegexCaptures* captures);
+// 1 with *match_start and *match_length of the match from the first start
+// at or after `offset` that has one, or 0 with both left unchanged.
 int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                  int* match_length, RegexCaptures* captures);
+// Over every start from 0 and every match ending at or before `length`
+// (taken as the text's length when beyond it): 1 with the start and length
+// of the match that ends furthest on (ties: the earliest start, or with
+// REGEX_SHORTEST the latest), or 0 with both left unchanged.
 int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
                       int* match_length, RegexCaptures* captures);
 // The bounded operations: as regex_match, regex_search and
@@ -53,7 +84,16 @@ int regex_search_bounded(const Regex* regex, int flags, const char* text, int of
 int regex_search_last_bounded(const Regex* regex, int flags, const char* text, int length,
                               int* match_start, int* match_length, RegexCaptures* captures,
                               int* status);
+// The message of an error code as a constant string: null for 0, "unknown
+// error" for a code outside the table.
 const char* regex_error_text(int code);
+// Writes into `output` the text with its match (start and length) replaced
+// by `replacement`, where "\\1" to "\\9" stand for the captures and a
+// backslash before any other character stands for that character; then a
+// NUL. 1 when all of it, without the NUL, fits in max_length characters
+// (output needs one more for the NUL); else 0 with *error 22 (a backslash
+// ends the replacement), 23 (a capture not recorded, or outside the text)
+// or 24 (too long, a match outside the text, or a null argument).
 int regex_substitute(const char* text, int match_start, int match_length,
                      const RegexCaptures* captures, const char* replacement, char* output,
                      int max_length, int* error);

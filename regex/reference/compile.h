@@ -10,7 +10,8 @@
 #include "regex/regex.h"
 
 // Recursion grows with the pattern: meant for patterns of a few thousand
-// characters at most.
+// characters at most. Dead states are kept: the interface's program is this
+// one pruned (program_prune).
 Regex* regex_compile_reference(const char* pattern, int flags, int* error);
 
 // The matching program and its start state, for comparing compilations.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "regex/compiled.h"
 #include "regex/error.h"
 #include "regex/matcher_fast.h"
 #include "regex/reference/compile.h"
@@ -54,12 +55,10 @@ class Differential {
     ASSERT_EQ(fast == nullptr, reference == nullptr);
     if (!fast) return;
     ++compiled_;
-    ASSERT_EQ(program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())),
-              "");
-    ASSERT_EQ(regex_start_of(fast.get()), regex_start_of(reference.get()));
+    ASSERT_EQ(compiled_difference(fast.get(), reference.get()), "");
     ASSERT_EQ(regex_min_length(fast.get()), regex_min_length(reference.get()));
     if (program_has_backref(regex_program_of(fast.get()))) ++with_backrefs_;
-    for (int i = 0; i < 3; ++i) texts_check(fast.get(), patterns_.text());
+    for (int i = 0; i < 3; ++i) texts_check(fast.get(), reference.get(), patterns_.text());
   }
 
   // One pattern nested thousands deep: the heap-stack parse, walkers and
@@ -80,8 +79,7 @@ class Differential {
     RegexPtr reference(regex_compile_reference(pattern.c_str(), compile_flags, &reference_error));
     ASSERT_EQ(error, reference_error);
     if (!fast) return;
-    ASSERT_EQ(program_difference(regex_program_of(fast.get()), regex_program_of(reference.get())),
-              "");
+    ASSERT_EQ(compiled_difference(fast.get(), reference.get()), "");
   }
 
   // A repeated group around counted copies of pieces that can match
@@ -113,10 +111,13 @@ class Differential {
     if (!regex) return;
     ++compiled_;
     if (program_has_backref(regex_program_of(regex.get()))) ++with_backrefs_;
+    int reference_error = -1;
+    RegexPtr reference(regex_compile_reference(pattern.c_str(), 0, &reference_error));
+    ASSERT_NE(reference, nullptr) << reference_error;
     for (int i = 0; i < 3; ++i) {
       std::string text;
       for (std::size_t length = pick(5); length > 0; --length) text += "abx"[pick(3)];
-      texts_check(regex.get(), text);
+      texts_check(regex.get(), reference.get(), text);
     }
   }
 
@@ -126,17 +127,19 @@ class Differential {
   int matched() const { return matched_; }
 
  private:
-  void texts_check(const Regex* regex, const std::string& text) {
+  // The reference's walks run on its own program, dead states and all.
+  void texts_check(const Regex* regex, const Regex* reference, const std::string& text) {
     SCOPED_TRACE("text «" + text + "»");
     ++texts_;
-    if (!reference_walk_affordable(regex, text.c_str(), work_)) return;
+    if (!reference_walk_affordable(reference, text.c_str(), work_)) return;
     ++matched_;
     const char* t = text.c_str();
     const int length = static_cast<int>(text.size());
     for (int flags = 0; flags < 4; ++flags) {
       SCOPED_TRACE("match flags " + std::to_string(flags));
       for (int offset = 0; offset <= length; ++offset) {
-        ASSERT_EQ(interface_difference(regex, flags, t, offset), "") << "from " << offset;
+        ASSERT_EQ(interface_difference(regex, reference, flags, t, offset), "")
+            << "from " << offset;
         ASSERT_EQ(bounded_difference(regex, flags, t, offset), "") << "from " << offset;
         // A limit short of the text's end, straight on the programs.
         const int limit = offset + static_cast<int>(random_() % (length - offset + 1));
@@ -195,6 +198,47 @@ TEST(DifferentialTest, RepeatedZeroWidthPiecesGiveWhatTheReferenceGives) {
   }
   EXPECT_GT(differential.compiled(), static_cast<int>(rounds / 2));
   EXPECT_GT(differential.matched(), differential.texts() * 9 / 10);
+}
+
+// The automaton on texts long enough for its cache to fill and start over,
+// with the zero-width tests it answers itself and programs far beyond 64
+// states: search, match and last-match search against the reference from
+// offsets spread over the text.
+TEST(DifferentialTest, AutomatonOnLongTextsGivesWhatTheReferenceGives) {
+  static const char* const patterns[] = {
+      "a.{15}\\y(q|$)",
+      "\\<a[ab]{10}b\\>",
+      "^(ab|ba)+|b_a$",
+      "\\Ba.{12}x",
+      "(alpha|bravo|charlie|delta|echo|foxtrot|golf|hotel|india|juliet|kilo|lima|mike)x",
+      "\\`a*b|x\\'",
+      "(\\<(ab|b)+\\> )+x",
+      "a.{15}(x|$)",
+  };
+  std::mt19937 random(20261225);
+  const char alphabet[] = "aabbb _x";
+  int resets = 0;
+  for (const char* pattern : patterns) {
+    int error = 0;
+    RegexPtr regex(regex_compile(pattern, 0, &error));
+    ASSERT_NE(regex, nullptr) << pattern;
+    for (const std::size_t size : {300u, 20000u}) {
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i) text += alphabet[random() % (sizeof alphabet - 1)];
+      SCOPED_TRACE(std::string("pattern «") + pattern + "», text of " + std::to_string(size));
+      const char* t = text.c_str();
+      const int length = static_cast<int>(size);
+      for (int flags = 0; flags < 4; ++flags)
+        for (const int offset : {0, 1, 2, length / 3, length - 20, length - 1, length}) {
+          SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
+          ASSERT_EQ(interface_difference(regex.get(), flags, t, offset), "");
+          ASSERT_EQ(engines_difference(regex.get(), flags, t, offset), "");
+        }
+    }
+    ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
+    resets += regex->scratch->automata->dfa.resets() + regex->scratch->automata->searching.resets();
+  }
+  EXPECT_GT(resets, 0) << "no cache filled: the starting over went untested";
 }
 
 TEST(DifferentialTest, DeepPatternsCompileAsTheDefinitionSays) {

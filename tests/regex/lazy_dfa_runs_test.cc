@@ -40,7 +40,7 @@ TEST(LazyDfaRuns, GoOnPastAnAcceptingStateUnlessToldToStop) {
   for (const Case& c : cases) {
     const RegexPtr regex = compiled(c.pattern);
     ASSERT_TRUE(regex);
-    const BitAutomaton automaton = bit_automaton_make(*regex->program, regex->start);
+    const DfaProgram automaton = dfa_program_make(*regex->program, regex->start);
     ASSERT_TRUE(automaton.usable) << c.pattern;
     const std::string text = c.text;
     LazyDfa dfa;
@@ -53,14 +53,14 @@ TEST(LazyDfaRuns, GoOnPastAnAcceptingStateUnlessToldToStop) {
 
 // Ten positions back from any end of a match of these patterns stands an
 // "a": the automaton meets a set of states for each of the 1024 words of the
-// last ten letters, far more than its cache keeps.
+// last ten letters; a cache of a few kilobytes keeps far fewer.
 TEST(LazyDfaRuns, AFullCacheStartsOverWithoutLosingARun) {
   const RegexPtr anchored = compiled("[ab]*a[ab][ab][ab][ab][ab][ab][ab][ab][ab]");
   // Only a run from the one "c" at the start can reach the "d" at the end.
   const RegexPtr searched = compiled("c[ab]*a[ab][ab][ab][ab][ab][ab][ab][ab][ab]d");
   ASSERT_TRUE(anchored && searched);
-  const BitAutomaton anchored_automaton = bit_automaton_make(*anchored->program, anchored->start);
-  const BitAutomaton searched_automaton = bit_automaton_make(*searched->program, searched->start);
+  const DfaProgram anchored_automaton = dfa_program_make(*anchored->program, anchored->start);
+  const DfaProgram searched_automaton = dfa_program_make(*searched->program, searched->start);
   ASSERT_TRUE(anchored_automaton.usable && searched_automaton.usable);
   std::mt19937 random(15);
   for (int round = 0; round < 10; ++round) {
@@ -69,7 +69,7 @@ TEST(LazyDfaRuns, AFullCacheStartsOverWithoutLosingARun) {
     int longest = -1;
     for (int end = 10; end <= static_cast<int>(letters.size()); ++end)
       if (letters[end - 10] == 'a') longest = end;
-    LazyDfa dfa;
+    LazyDfa dfa(4096);
     EXPECT_EQ(dfa.anchored_end(anchored_automaton, bytes(letters), 0, kFar, false, false), longest)
         << "round " << round << ": the anchored run lost its states when the cache was full";
 
@@ -79,6 +79,7 @@ TEST(LazyDfaRuns, AFullCacheStartsOverWithoutLosingARun) {
     EXPECT_EQ(dfa.first_end(searched_automaton, Prefilter{}, bytes(text), 0, false, &quiet),
               static_cast<int>(text.size()))
         << "round " << round << ": the search lost its run when the cache was full";
+    EXPECT_GT(dfa.resets(), 0) << "round " << round << ": the cache never filled";
   }
 }
 

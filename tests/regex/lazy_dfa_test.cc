@@ -1,8 +1,8 @@
-// The lazy automaton keeps at most a fixed number of sets and starts over
-// when they are all in use. Patterns that remember which of the last ten
-// characters were an "a" meet a thousand sets on a long enough text, so
-// the cache fills and starts over many times; every answer must still be
-// the exhaustive walk's.
+// The lazy automaton keeps its sets in a cache of bounded size and starts
+// over when it is full. Patterns that remember which of the last fourteen
+// characters were an "a" meet sixteen thousand sets on a long enough text,
+// more than the cache holds, so it fills and starts over many times; every
+// answer must still be the exhaustive walk's.
 #include "regex/lazy_dfa.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "regex/compiled.h"
+#include "regex/matcher_fast.h"
 #include "regex/reference/exhaustive.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
@@ -31,17 +32,14 @@ RegexPtr compiled(const char* pattern) {
   return regex;
 }
 
-// Anchored runs take the automaton once they have read 4,096 characters;
-// the first match below reads that much without it.
+// Anchored runs take the automaton from the second match on.
 TEST(LazyDfaTest, AnchoredRunsAgreeAcrossCacheResets) {
-  const RegexPtr regex = compiled(".*a.{9}");
+  const RegexPtr regex = compiled(".*a.{13}");
   ASSERT_NE(regex, nullptr);
-  const std::string text = random_text(4500, 11);
+  const std::string text = random_text(30000, 11);
   const char* t = text.c_str();
-  ASSERT_EQ(regex_match(regex.get(), 0, t, 0, nullptr),
-            regex_match_reference(regex.get(), 0, t, 0, nullptr));
   for (int flags = 0; flags < 4; ++flags)
-    for (const int offset : {0, 1, 17, 300, 2000, 4480}) {
+    for (const int offset : {0, 1, 17, 300, 2000, 29980}) {
       SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
       EXPECT_EQ(regex_match(regex.get(), flags, t, offset, nullptr),
                 regex_match_reference(regex.get(), flags, t, offset, nullptr));
@@ -53,12 +51,12 @@ TEST(LazyDfaTest, AnchoredRunsAgreeAcrossCacheResets) {
 
 // Searches take the automaton at once, with every start running together.
 TEST(LazyDfaTest, SearchesAgreeAcrossCacheResets) {
-  const RegexPtr regex = compiled("a.{9}x");
+  const RegexPtr regex = compiled("a.{13}x");
   ASSERT_NE(regex, nullptr);
-  const std::string text = random_text(3000, 12) + "x" + random_text(500, 13) + "x";
+  const std::string text = random_text(30000, 12) + "x" + random_text(500, 13) + "x";
   const char* t = text.c_str();
   for (const int flags : {0, REGEX_STOP_AT_ACCEPT})
-    for (const int offset : {0, 5, 1500, 3001}) {
+    for (const int offset : {0, 5, 1500, 30001}) {
       SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
       int start = -1, length = -1, reference_start = -1, reference_length = -1;
       EXPECT_EQ(regex_search(regex.get(), flags, t, offset, &start, &length, nullptr),
@@ -70,6 +68,56 @@ TEST(LazyDfaTest, SearchesAgreeAcrossCacheResets) {
   ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
   EXPECT_GT(regex->scratch->automata->searching.resets(), 0)
       << "the searching cache never filled: nothing was tested";
+}
+
+}  // namespace
+
+namespace {
+
+// A cache of a kilobyte starts over every few dozen positions, so that
+// a reset falls just before nearly every decision: every anchored end must
+// be the passes' and every first end that of a cache that never fills.
+TEST(LazyDfaTest, ASmallCacheStartingOverOftenChangesNothing) {
+  int anchored_resets = 0;
+  int searching_resets = 0;
+  for (const char* pattern : {"[ab]*a[ab]{7}c", "(a|\\<b)[ab]{7}[c ]", "(ab|b)*a.{8}(c|$)"}) {
+    SCOPED_TRACE(pattern);
+    const RegexPtr regex = compiled(pattern);
+    ASSERT_NE(regex, nullptr);
+    const RegexProgram& program = *regex->program;
+    const DfaProgram form = dfa_program_make(program, regex->start);
+    ASSERT_TRUE(form.usable);
+    const ProgramShape passes = program_shape_make(program, regex->start, false);
+    MatchScratch scratch;
+    scratch.prepare(program, passes);
+    std::string text = random_text(3000, 14);
+    for (std::size_t i = 7; i < text.size(); i += 11) text[i] = i % 3 ? 'c' : ' ';
+    const auto* t = reinterpret_cast<const unsigned char*>(text.c_str());
+    LazyDfa small(1024);
+    LazyDfa small_searching(1024);
+    LazyDfa large;
+    for (int flags = 0; flags < 4; ++flags)
+      for (int offset = 0; offset < static_cast<int>(text.size()); offset += 7) {
+        SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
+        const bool shortest = (flags & REGEX_SHORTEST) != 0;
+        const bool stop = (flags & REGEX_STOP_AT_ACCEPT) != 0;
+        const int end = small.anchored_end(form, t, offset, kFar, shortest, stop);
+        const std::ptrdiff_t expected = program_match_fast(
+            program, passes, scratch, flags, text.c_str(), offset, regex->start, nullptr);
+        ASSERT_EQ(end, expected);
+        int quiet = -1;
+        int quiet_too = -1;
+        const Prefilter none;
+        ASSERT_EQ(small_searching.first_end(form, none, t, offset, stop, &quiet),
+                  large.first_end(form, none, t, offset, stop, &quiet_too));
+        ASSERT_EQ(quiet, quiet_too);
+      }
+    anchored_resets += small.resets();
+    searching_resets += small_searching.resets();
+    EXPECT_EQ(large.resets(), 0);
+  }
+  EXPECT_GT(anchored_resets, 100) << "the small cache did not start over often";
+  EXPECT_GT(searching_resets, 100) << "the small cache did not start over often";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "regex/compiled.h"
@@ -57,18 +58,20 @@ inline std::string outcomes_differ(const char* what, const std::string& fast,
 
 // The interface's match, search and search for the last match from
 // `offset` (which doubles as the length given to the last-match search),
-// fast paths against reference walks; empty when they agree.
-inline std::string interface_difference(const Regex* regex, int flags, const char* text,
-                                        int offset) {
+// fast paths on `regex` against reference walks on `reference` (the same
+// pattern compiled by the reference, dead states and all, or `regex`
+// itself); empty when they agree.
+inline std::string interface_difference(const Regex* regex, const Regex* reference, int flags,
+                                        const char* text, int offset) {
   RegexCaptures a = poisoned();
   RegexCaptures b = poisoned();
   int end = regex_match(regex, flags, text, offset, &a);
-  int other = regex_match_reference(regex, flags, text, offset, &b);
+  int other = regex_match_reference(reference, flags, text, offset, &b);
   std::string difference = outcomes_differ("match", outcome_text(end, 0, 0, a, end >= 0),
                                            outcome_text(other, 0, 0, b, other >= 0));
   if (!difference.empty()) return difference;
   end = regex_match(regex, flags, text, offset, nullptr);
-  other = regex_match_reference(regex, flags, text, offset, nullptr);
+  other = regex_match_reference(reference, flags, text, offset, nullptr);
   if (end != other)
     return "match without captures: " + std::to_string(end) + " but " + std::to_string(other);
 
@@ -76,7 +79,7 @@ inline std::string interface_difference(const Regex* regex, int flags, const cha
   a = poisoned();
   b = poisoned();
   int found = regex_search(regex, flags, text, offset, &sa, &la, &a);
-  int found_too = regex_search_reference(regex, flags, text, offset, &sb, &lb, &b);
+  int found_too = regex_search_reference(reference, flags, text, offset, &sb, &lb, &b);
   difference = outcomes_differ("search", outcome_text(found, sa, la, a, found),
                                outcome_text(found_too, sb, lb, b, found_too));
   if (!difference.empty()) return difference;
@@ -85,9 +88,14 @@ inline std::string interface_difference(const Regex* regex, int flags, const cha
   a = poisoned();
   b = poisoned();
   found = regex_search_last(regex, flags, text, offset, &sa, &la, &a);
-  found_too = regex_search_last_reference(regex, flags, text, offset, &sb, &lb, &b);
+  found_too = regex_search_last_reference(reference, flags, text, offset, &sb, &lb, &b);
   return outcomes_differ("search last", outcome_text(found, sa, la, a, found),
                          outcome_text(found_too, sb, lb, b, found_too));
+}
+
+inline std::string interface_difference(const Regex* regex, int flags, const char* text,
+                                        int offset) {
+  return interface_difference(regex, regex, flags, text, offset);
 }
 
 // A run straight on a program without back-references, from `offset` with
@@ -100,8 +108,53 @@ inline std::string run_difference(const Regex* regex, int flags, const char* tex
   RegexCaptures b = poisoned();
   const std::ptrdiff_t end = program_run_fast(program, flags, text, offset, limit, start_state, &a);
   const std::ptrdiff_t other = program_run(program, flags, text, offset, limit, start_state, &b);
-  return outcomes_differ("run", outcome_text(end, 0, 0, a, end >= 0),
+  std::string difference = outcomes_differ("run", outcome_text(end, 0, 0, a, end >= 0),
+                                           outcome_text(other, 0, 0, b, other >= 0));
+  if (!difference.empty()) return difference;
+  // The passes alone, as for a program too large for the automaton.
+  const ProgramShape shape = program_shape_make(program, start_state, false);
+  MatchScratch scratch;
+  scratch.prepare(program, shape);
+  a = poisoned();
+  const std::ptrdiff_t passes =
+      program_run_fast(program, shape, scratch, flags, text, offset, limit, start_state, &a);
+  return outcomes_differ("run by the passes", outcome_text(passes, 0, 0, a, passes >= 0),
                          outcome_text(other, 0, 0, b, other >= 0));
+}
+
+// On texts too long for the reference: the interface's own automaton
+// against the passes alone, for the anchored match and the search from
+// `offset`, captures and all. Empty when they agree, or for patterns the
+// walk answers.
+inline std::string engines_difference(const Regex* regex, int flags, const char* text, int offset) {
+  if (regex->engines.ends != EnginePlan::kAutomaton) return "";
+  const RegexProgram& program = *regex->program;
+  const ProgramShape passes = program_shape_make(program, regex->start, false);
+  MatchScratch scratch;
+  scratch.prepare(program, passes);
+  if (!regex->scratch) {
+    regex->scratch = std::make_unique<MatchScratch>();
+    regex->scratch->prepare(program, regex->shape);
+  }
+  MatchScratch& own = *regex->scratch;
+  RegexCaptures a = poisoned();
+  RegexCaptures b = poisoned();
+  const std::ptrdiff_t end =
+      program_match_fast(program, regex->shape, own, flags, text, offset, regex->start, &a);
+  const std::ptrdiff_t other =
+      program_match_fast(program, passes, scratch, flags, text, offset, regex->start, &b);
+  std::string difference = outcomes_differ("automaton match", outcome_text(end, 0, 0, a, end >= 0),
+                                           outcome_text(other, 0, 0, b, other >= 0));
+  if (!difference.empty()) return difference;
+  int sa = -5, ea = -5, sb = -5, eb = -5;
+  a = poisoned();
+  b = poisoned();
+  const int found = program_search_fast(program, regex->shape, own, flags, text, offset,
+                                        regex->start, &sa, &ea, &a);
+  const int found_too = program_search_fast(program, passes, scratch, flags, text, offset,
+                                            regex->start, &sb, &eb, &b);
+  return outcomes_differ("automaton search", outcome_text(found, sa, ea, a, found == 1),
+                         outcome_text(found_too, sb, eb, b, found_too == 1));
 }
 
 // Edge tables compared index by index; operands by what they hold, since
@@ -136,6 +189,24 @@ inline std::string program_difference(const RegexProgram& a, const RegexProgram&
       }
     if (!same) return "edge " + std::to_string(i);
   }
+  return "";
+}
+
+// The interface's compilation against the reference's: the same program
+// once the reference's dead states are dropped as the interface drops them,
+// and the same start. Empty when they agree.
+inline std::string compiled_difference(const Regex* fast, const Regex* reference) {
+  const RegexProgram& program = regex_program_of(reference);
+  int start = regex_start_of(reference);
+  ProgramPtr pruned;
+  if (!reference->plan.live) {
+    pruned = program_prune(program, start, &start);
+    if (!pruned) return "";  // no memory to compare with
+  }
+  const std::string programs =
+      program_difference(regex_program_of(fast), pruned ? *pruned : program);
+  if (!programs.empty()) return "matching program: " + programs;
+  if (regex_start_of(fast) != start) return "start state";
   return "";
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "regex/error.h"
+#include "regex/reference/compile.h"
+#include "regex/regex_ptr.h"
 #include "regex/set.h"
 #include "tests/regex/program_text.h"
 
@@ -118,6 +122,79 @@ TEST(ProgramTest, DuplicateSearchLooksOnlyAtTheSourceList) {
   program_edge_emit(p.get(), 1, 2, RE_CHAR, char_operand('x'));
   program_edge_emit(p.get(), 0, 1, RE_CHAR, char_operand('y'));
   EXPECT_EQ(program_text(*p), (std::vector<std::string>{"y>1 x>2", "x>2", ""}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every state of the program reached from the start, and every one reaching
+// an accepting state.
+bool no_dead_states(const RegexProgram& p, int start) {
+  const auto n = static_cast<std::size_t>(p.state_count);
+  std::vector<char> forward(n, 0);
+  std::vector<int> stack{start};
+  forward[start] = 1;
+  while (!stack.empty()) {
+    const int u = stack.back();
+    stack.pop_back();
+    for (int e = p.edge_heads[u]; e != -1; e = p.edges[e].next)
+      if (!forward[p.edges[e].target]) {
+        forward[p.edges[e].target] = 1;
+        stack.push_back(p.edges[e].target);
+      }
+  }
+  std::vector<char> useful(n, 0);
+  for (int u = 0; u < p.state_count; ++u) useful[u] = (p.state_flags[u] & RS_ACCEPT) != 0;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int u = 0; u < p.state_count; ++u)
+      for (int e = p.edge_heads[u]; e != -1 && !useful[u]; e = p.edges[e].next)
+        if (useful[p.edges[e].target]) useful[u] = changed = true;
+  }
+  for (std::size_t u = 0; u < n; ++u)
+    if (!forward[u] || !useful[u]) return false;
+  return true;
+}
+
+// Elimination leaves states that nothing reaches any more; the kept program
+// has none of them, and fewer states than the reference's, which keeps them.
+TEST(ProgramTest, CompiledProgramsHaveNoDeadStates) {
+  int with_dead = 0;
+  for (const char* pattern :
+       {".*\\.(sh|bash|ksh|zsh)|(.*[/:])?\\.(bashrc|bash_profile|profile|zshrc)",
+        ".*\\.(cc|cpp|cxx|hh|hpp|hxx|ipp|tcc|C|H)", "(a|b)*c?d+", "x(y|z)*"}) {
+    SCOPED_TRACE(pattern);
+    int error = 0;
+    RegexPtr fast(regex_compile(pattern, 0, &error));
+    RegexPtr reference(regex_compile_reference(pattern, 0, &error));
+    ASSERT_TRUE(fast && reference);
+    const RegexProgram& kept = regex_program_of(fast.get());
+    const RegexProgram& all = regex_program_of(reference.get());
+    EXPECT_TRUE(no_dead_states(kept, regex_start_of(fast.get())));
+    if (!no_dead_states(all, regex_start_of(reference.get()))) {
+      EXPECT_LT(kept.state_count, all.state_count);
+      ++with_dead;
+    }
+  }
+  EXPECT_GT(with_dead, 0) << "no pattern left dead states: the pruning went untested";
+}
+
+// A program with no way to an accept keeps its start alone.
+TEST(ProgramTest, PruningAProgramThatCannotAcceptKeepsTheStart) {
+  int error = 0;
+  ProgramPtr p = program_new(&error);
+  ASSERT_TRUE(p);
+  for (int i = 0; i < 3; ++i) program_state_new(p.get());
+  ASSERT_TRUE(program_edge_emit(p.get(), 1, 2, RE_CHAR, char_operand('a')));
+  ASSERT_TRUE(program_edge_emit(p.get(), 2, 0, RE_CHAR, char_operand('b')));
+  int start = -1;
+  ProgramPtr kept = program_prune(*p, 1, &start);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->state_count, 1);
+  EXPECT_EQ(kept->edge_count, 0);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(kept->edge_heads[0], -1);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The one place that decides which engine answers each kind of call on a
+// compiled pattern. regex_compile works the plan out once; the entry points
+// of regex.cc and the fast matcher only read it. regex/README.md tells how
+// a call flows from it to an engine.
+#ifndef FLATTEN_REGEX_ENGINE_PLAN_H
+#define FLATTEN_REGEX_ENGINE_PLAN_H
+
+#include "regex/backref_plan.h"
+#include "regex/program.h"
+
+struct EnginePlan {
+  enum Ends : unsigned char {
+    kWalk,       // live back-references: the memoised walk answers every call
+    kAutomaton,  // the lazy automaton finds ends; the passes the first start
+    kPasses,     // the automaton's tables would be too large: the passes alone
+  };
+  // What finds the end of a match anchored at a position (regex_match) and
+  // the first end of a search (regex_search). The match that ends last
+  // (regex_search_last) comes from the backward pass unless kWalk, and
+  // captures from the replay over the match unless kWalk.
+  Ends ends = kWalk;
+};
+
+EnginePlan engine_plan_make(const RegexProgram& program, const BackrefPlan& backrefs);
+
+#endif  // FLATTEN_REGEX_ENGINE_PLAN_H
