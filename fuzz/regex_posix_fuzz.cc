@@ -12,6 +12,7 @@
 // the start and length of the leftmost-longest match.
 #include <regex.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -236,6 +237,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  error);
     std::abort();
   }
+  // The C library's compilation grows exponentially with nested
+  // repetitions of what can match empty (a 53-byte input took it 6 s):
+  // patterns with many repetitions are left to the other targets.
+  if (std::count_if(pattern.posix.begin(), pattern.posix.end(),
+                    [](char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }) > 8)
+    return 0;
   const PosixRegex theirs(pattern.posix);
   const PosixRegex theirs_whole("^(" + pattern.posix + ")$");
   if (!theirs.ok || !theirs_whole.ok) {
