@@ -11,7 +11,7 @@ work=$scratch/work
 mkdir -p "$work"
 cd "$work" || exit 1
 cp "$source_dir/examples/main.c" "$source_dir/examples/defs.h" .
-printf '%s\n' 'main.txt: main.c $(shell flatten -M -V main.c)' \
+printf '%s\n' 'main.txt: main.c $(shell flatten -M -f -V main.c)' \
   "$(printf '\t')flatten -f -V main.c > \$@" >Makefile
 
 made() { make -s --no-print-directory 2>&1 && [[ -f main.txt ]]; }
