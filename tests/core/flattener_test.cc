@@ -515,6 +515,22 @@ TEST_F(Flattening, FoldLinesEndAsTheirReservedComments) {
   }
 }
 
+// In a file of mixed line ends, each -L marker ends as the line it names,
+// a fold line or a plain line, whichever line end the one before it had.
+TEST_F(Flattening, LineMarkersEndAsTheLineTheyName) {
+  options.line_markers = 1;
+  write("top.txt", "a\r\n#sh:0\r\nx\n#E\nb\r\n#sg:0\n#E\r\n#Sv:0\r\nc\n#E\n");
+  const std::string at = "@ " + dir.path() + "/top.txt ";
+  const std::string expected =
+      at + "1\r\na\r\n... h\r\n" + at + "5\r\nb\r\n... g\n" + at + "8\r\n{{{ v\r\nc\n}}}\n";
+  // Each line fits in a block.
+  for (block_size = 8; block_size <= 40; ++block_size) {
+    const auto result = flatten("top.txt");
+    EXPECT_FALSE(result.second) << *result.second;
+    EXPECT_EQ(result.first, expected) << "blocks of " << block_size;
+  }
+}
+
 // A stream that opens but cannot be read (a directory) is a read error,
 // never the end of the file.
 TEST_F(Flattening, ReadErrorsAreNotTheEnd) {
