@@ -202,13 +202,13 @@ class Flattening {
         // Hidden lines need no marker of their own: the fold end of their
         // hidden fold writes nothing either, and asks for one.
         if (visible_) {
-          if (marker_due_) source_mark(file, file.line_at(rest.data()));
+          if (marker_due_) source_mark(file, file.line_at(rest.data()), line_end(file, rest));
           output_.write(rest.substr(0, length));
         }
         if (rest[length - 1] != '\n') line_ = visible_ ? LineState::plain : LineState::skipped;
         rest.remove_prefix(length);
       } else {
-        if (marker_due_) source_mark(file, file.line_at(rest.data()));
+        if (marker_due_) source_mark(file, file.line_at(rest.data()), line_end(file, rest));
         indented_lines_write(rest, start);
       }
     }
@@ -424,16 +424,28 @@ class Flattening {
       marker_due_ = markers_;
       return;
     }
-    if (marker_due_) source_mark(file, line);
+    if (marker_due_) source_mark(file, line, end);
     fold_line_write(output_, options_, columns, prefix, text, end);
   }
 
   // The marker before an output line from `line` of `file` that does not
-  // follow the line written before it.
-  void source_mark(const FileLevel& file, std::uint64_t line) {
+  // follow the line written before it; it ends as that line does, so that a
+  // CR LF file stays CR LF throughout.
+  void source_mark(const FileLevel& file, std::uint64_t line, LineEnd end) {
     marker_due_ = false;
     if (!file.line_marker.empty())
-      line_marker_write(output_, file.line_marker, file.message_name(), line);
+      line_marker_write(output_, file.line_marker, file.message_name(), line, end);
+  }
+
+  // How the line at the start of `rest` ends, as far as the block shows: a
+  // line that goes on past the block is taken as ending in a newline alone.
+  static LineEnd line_end(const FileLevel& file, std::string_view rest) {
+    const void* found = std::memchr(rest.data(), '\n', rest.size());
+    if (found == nullptr) return LineEnd::lf;
+    const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - rest.data());
+    // The newline the reader gives a last line that had none makes no CR LF.
+    const bool own = !(newline + 1 == rest.size() && file.reader.newline_added());
+    return own && newline > 0 && rest[newline - 1] == '\r' ? LineEnd::crlf : LineEnd::lf;
   }
 
   static constexpr std::size_t outer_files_kept = 4;

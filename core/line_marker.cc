@@ -3,7 +3,7 @@
 #include <string>
 
 void line_marker_write(Output& output, std::string_view marker_template, std::string_view name,
-                       std::uint64_t line) {
+                       std::uint64_t line, LineEnd end) {
   bool quoted = false;
   for (std::size_t at = 0; at < marker_template.size(); ++at) {
     const char c = marker_template[at];
@@ -34,5 +34,6 @@ void line_marker_write(Output& output, std::string_view marker_template, std::st
         output.put(marker_template[at]);
     }
   }
+  if (end == LineEnd::crlf) output.put('\r');
   output.put('\n');
 }

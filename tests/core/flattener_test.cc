@@ -441,15 +441,17 @@ std::string crlf_made(const std::string& text) {
 }
 
 // A file of CR LF lines comes out as the same file of LF lines does, with
-// every LF a CR LF, fold lines included: under every option set, and with
-// the reader's blocks cut anywhere, between a CR and its LF too.
+// every LF a CR LF, fold lines and -L's markers included: under every option
+// set, and with the reader's blocks cut anywhere, between a CR and its LF
+// too. A marker ends as the line it names, which it sees whole when the line
+// fits in a block.
 TEST_F(Flattening, CrLfFilesComeOutInCrLfUnderEveryOptionSet) {
   const std::string top =
       "top line\n#Sopen:2\nin open\n#sclosed:4\nin closed\n#E end of closed\n"
       "#Vn.txt:3\n#vn.txt closed:1\n#e\n#Vn.txt\n#Sa\rb:1\n#E\n#sescape at the end\\65\n#E\n" +
       std::string("#Sab\0cd:5\n#E\n", 13) + "tail\n";
   const std::string nested = "nested\n#Sin nested:1\ndeep\n#E\n";
-  for (int set = 0; set < 64; ++set) {
+  for (int set = 0; set < 128; ++set) {
     options = FlattenOptions();
     options.show_open_folds = set & 1;
     options.show_all_folds = (set >> 1) & 1;
@@ -457,7 +459,9 @@ TEST_F(Flattening, CrLfFilesComeOutInCrLfUnderEveryOptionSet) {
     options.show_all_virtual_folds = (set >> 3) & 1;
     options.no_fold_lines = (set >> 4) & 1;
     options.colour = (set >> 5) & 1;
-    SCOPED_TRACE(options_text(options) + (options.colour ? " with colour" : ""));
+    options.line_markers = (set >> 6) & 1;
+    SCOPED_TRACE(options_text(options) + (options.colour ? " with colour" : "") +
+                 (options.line_markers ? " with -L" : ""));
     write("top.txt", top);
     write("n.txt", nested);
     block_size = LineReader::default_block_size;
@@ -467,8 +471,9 @@ TEST_F(Flattening, CrLfFilesComeOutInCrLfUnderEveryOptionSet) {
     write("n.txt", crlf_made(nested));
     const auto expected = std::make_pair(crlf_made(lf.first), lf.second);
     EXPECT_EQ(flatten("top.txt"), expected);
-    // Two bytes hold the reserved comment start and kind letter.
-    for (block_size = 2; block_size <= top.size() + 8; ++block_size) {
+    // Two bytes hold the reserved comment start and kind letter; the longest
+    // line and its CR LF, every line a marker may name.
+    for (block_size = options.line_markers ? 24 : 2; block_size <= top.size() + 8; ++block_size) {
       EXPECT_EQ(flatten("top.txt"), expected) << "blocks of " << block_size;
     }
   }
@@ -507,6 +512,22 @@ TEST_F(Flattening, FoldLinesEndAsTheirReservedComments) {
       EXPECT_FALSE(result.second) << c.top << ": " << *result.second;
       EXPECT_EQ(result.first, c.out) << c.top << ", blocks of " << block_size;
     }
+  }
+}
+
+// In a file of mixed line ends, each -L marker ends as the line it names,
+// a fold line or a plain line, whichever line end the one before it had.
+TEST_F(Flattening, LineMarkersEndAsTheLineTheyName) {
+  options.line_markers = 1;
+  write("top.txt", "a\r\n#sh:0\r\nx\n#E\nb\r\n#sg:0\n#E\r\n#Sv:0\r\nc\n#E\n");
+  const std::string at = "@ " + dir.path() + "/top.txt ";
+  const std::string expected =
+      at + "1\r\na\r\n... h\r\n" + at + "5\r\nb\r\n... g\n" + at + "8\r\n{{{ v\r\nc\n}}}\n";
+  // Each line fits in a block.
+  for (block_size = 8; block_size <= 40; ++block_size) {
+    const auto result = flatten("top.txt");
+    EXPECT_FALSE(result.second) << *result.second;
+    EXPECT_EQ(result.first, expected) << "blocks of " << block_size;
   }
 }
 
