@@ -607,10 +607,9 @@ int program_search_last_fast(const RegexProgram& program, const ProgramShape& pr
                              MatchScratch& scratch, int flags, const char* text, int last,
                              int limit, int start_state, int* match_start, int* match_end,
                              RegexCaptures* captures) {
-  const auto* t = reinterpret_cast<const unsigned char*>(text);
   if (last < 0 || limit < 0) return 0;
   const Shape shape(program, program_shape);
-  const Setting setting = setting_make(flags, text, limit_clamp(t, 0, limit));
+  const Setting setting = setting_make(flags, text, limit);
   Ends ends(shape, scratch, setting);
   // Scanning downwards: without REGEX_SHORTEST the earliest start wins a tie,
   // with it the latest.
