@@ -3,6 +3,7 @@
 // carried over when searching.
 #include "regex/lazy_dfa.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 
@@ -96,11 +97,12 @@ BitAutomaton bit_automaton_make(const RegexProgram& p, int start_state) {
   return a;
 }
 
-void LazyDfa::mode_set(const BitAutomaton& a, bool stop, bool inject) {
-  if (automaton_ == &a && stop_ == stop && inject_ == inject && !carried_.empty()) return;
+// States carry whether starts are still injected, so that one cache serves
+// a search that injects them and the draining once it stops.
+void LazyDfa::mode_set(const BitAutomaton& a, bool stop) {
+  if (automaton_ == &a && stop_ == stop && !carried_.empty()) return;
   automaton_ = &a;
   stop_ = stop;
-  inject_ = inject;
   reset();
 }
 
@@ -109,15 +111,20 @@ void LazyDfa::reset() {
   // Reserved in full at once, so that no step can fail half-way.
   const std::size_t classes = static_cast<std::size_t>(automaton_->classes);
   carried_.reserve(kMostStates);
+  inject_.reserve(kMostStates);
   full_.reserve(kMostStates);
   accepts_.reserve(kMostStates);
+  looks_.reserve(kMostStates);
   next_.reserve(kMostStates * classes);
   carried_.clear();
+  inject_.clear();
   full_.clear();
   accepts_.clear();
+  looks_.clear();
   next_.clear();
   table_.assign(2 * kMostStates, kDfaNone);
-  state_of(0);
+  state_of(0, false);  // 0: dead
+  state_of(0, true);   // 1: nothing carried, starts injected
 }
 
 std::uint64_t LazyDfa::closure(std::uint64_t set) const {
@@ -133,18 +140,20 @@ std::uint64_t LazyDfa::closure(std::uint64_t set) const {
   return set;
 }
 
-int LazyDfa::state_of(std::uint64_t carried) {
+int LazyDfa::state_of(std::uint64_t carried, bool inject) {
   const std::size_t size = table_.size();
-  std::size_t h = hash_of(carried, size);
+  std::size_t h = hash_of(carried * 2 + (inject ? 1 : 0), size);
   for (; table_[h] != kDfaNone; h = (h + 1) & (size - 1))
-    if (carried_[table_[h]] == carried) return table_[h];
+    if (carried_[table_[h]] == carried && (inject_[table_[h]] != 0) == inject) return table_[h];
   const int d = static_cast<int>(carried_.size());
   table_[h] = d;
   const BitAutomaton& a = *automaton_;
-  const std::uint64_t full = closure(inject_ ? carried | a.start : carried);
+  const std::uint64_t full = closure(inject ? carried | a.start : carried);
   carried_.push_back(carried);
+  inject_.push_back(inject ? 1 : 0);
   full_.push_back(full);
   accepts_.push_back((full & a.accept) != 0);
+  looks_.push_back(d <= 1 || accepts_.back() ? 1 : 0);
   next_.resize(next_.size() + static_cast<std::size_t>(a.classes), kDfaNone);
   return d;
 }
@@ -160,19 +169,20 @@ int LazyDfa::next(int d, int byte_class) {
   for (; from != 0; from &= from - 1) to |= row[std::countr_zero(from)];
   if (static_cast<int>(carried_.size()) >= kMostStates) {
     // Full: start over with only the set at hand.
+    const bool inject = inject_[d] != 0;
     reset();
     ++resets_;
-    return state_of(to);
+    return state_of(to, inject);
   }
-  const int target = state_of(to);
+  const int target = state_of(to, inject_[d] != 0);
   next_[static_cast<std::size_t>(d) * a.classes + byte_class] = target;
   return target;
 }
 
 int LazyDfa::anchored_end(const BitAutomaton& a, const unsigned char* text, int start, int limit,
                           bool shortest, bool stop) {
-  mode_set(a, stop, false);
-  int d = state_of(a.start);
+  mode_set(a, stop);
+  int d = state_of(a.start, false);
   int best = kDfaNone;
   for (int p = start;; ++p) {
     if (accepts_[d]) {
@@ -191,20 +201,74 @@ int LazyDfa::anchored_end(const BitAutomaton& a, const unsigned char* text, int 
 
 int LazyDfa::first_end(const BitAutomaton& a, const Prefilter& filter, const unsigned char* text,
                        int from, bool stop, int* quiet) {
-  mode_set(a, stop, true);
-  int d = 0;
-  for (int p = from;; ++p) {
-    if (d == 0) {
+  Scan how;
+  how.from = from;
+  how.first = true;
+  how.stop = stop;
+  const Found found = scan(a, &filter, text, how);
+  if (found.first >= 0) *quiet = found.quiet;
+  return found.first;
+}
+
+LazyDfa::Found LazyDfa::scan(const BitAutomaton& a, const Prefilter* filter,
+                             const unsigned char* text, const Scan& how) {
+  mode_set(a, how.stop);
+  const int step = how.backward ? -1 : 1;
+  const bool skips = !how.backward && filter && filter->kind != Prefilter::kNone;
+  int until = how.until;
+  Found found;
+  int d = state_of(0, how.backward ? how.from > until : how.from < until);
+  for (int p = how.from;; p += step) {
+    if (inject_[d] && p == until) d = state_of(carried_[d], false);
+    if (d == 0) break;
+    if (d == 1) {
       // Only the start at p is running: skip to where a match may begin.
-      if (filter.kind != Prefilter::kNone) {
-        p = prefilter_next(filter, text, p);
-        if (p < 0) return kDfaNone;
+      if (skips) {
+        p = prefilter_next(*filter, text, p);
+        if (p < 0 || p >= until) break;
       }
-      *quiet = p;
+      found.quiet = p;
     }
-    if (accepts_[d]) return p;
-    if (text[p] == 0) return kDfaNone;
-    if (p >= kFar) return kDfaTooLong;
-    d = next(d, a.byte_class[text[p]]);
+    if (accepts_[d]) {
+      if (found.first == kDfaNone) found.first = p;
+      found.last = p;
+      if (how.first) break;
+      if (inject_[d]) until = p + step;
+    }
+    // Between states that need a look, the steps run without one.
+    const std::size_t classes = static_cast<std::size_t>(a.classes);
+    if (how.backward) {
+      const int low = std::max(how.bound, inject_[d] ? until + 1 : how.bound);
+      if (p <= how.bound) break;
+      do {
+        const int known = next_[static_cast<std::size_t>(d) * classes + a.byte_class[text[p - 1]]];
+        d = known != kDfaNone ? known : next(d, a.byte_class[text[p - 1]]);
+        --p;
+      } while (!looks_[d] && p > low);
+      ++p;  // the loop's step
+    } else {
+      // Checked before the limit, which is kFar itself for the text's end.
+      const int high = std::min({how.bound, kFar, inject_[d] ? until - 1 : kFar});
+      if (text[p] == 0 || p >= how.bound) break;
+      if (p >= kFar) {
+        found.first = kDfaTooLong;
+        break;
+      }
+      // No step takes the NUL: it leads to state 0 or 1, where the loop
+      // stops, and is then undone so that the NUL is seen as the end.
+      int before = d;
+      do {
+        before = d;
+        const int known = next_[static_cast<std::size_t>(d) * classes + a.byte_class[text[p]]];
+        d = known != kDfaNone ? known : next(d, a.byte_class[text[p]]);
+        ++p;
+      } while (!looks_[d] && p < high);
+      if (d <= 1 && text[p - 1] == 0) {
+        --p;
+        d = before;
+      }
+      --p;  // the loop's step
+    }
   }
+  return found;
 }

@@ -48,22 +48,49 @@ class LazyDfa {
   // match ends before the text's end.
   int first_end(const BitAutomaton& a, const Prefilter& filter, const unsigned char* text, int from,
                 bool stop, int* quiet);
+  // A run in either direction with starts injected over a span of
+  // positions: forward, a start at each position p with from <= p < until
+  // (where the filter allows a match to begin); backward, over the
+  // automaton of the reversed program, at each p with until < p <= from,
+  // reading the character before p to step to p - 1. Injection also ends
+  // after the first accepting position. The run stops when nothing is left
+  // running, at the bound (forward: the limit or the text's NUL; backward:
+  // the floor), or with `first` at the first accepting position.
+  struct Scan {
+    int from = 0;
+    int bound = kFar;
+    int until = kFar;
+    bool backward = false;
+    bool first = false;
+    bool stop = false;
+  };
+  // The first and the last accepting position met (kDfaNone for none,
+  // first kDfaTooLong past kFar), and the last position at or before the
+  // first accepting one where nothing injected before it was still running.
+  struct Found {
+    int first = kDfaNone;
+    int last = kDfaNone;
+    int quiet = kDfaNone;
+  };
+  Found scan(const BitAutomaton& a, const Prefilter* filter, const unsigned char* text,
+             const Scan& how);
   // How often the cache of sets filled and started over.
   int resets() const { return resets_; }
 
  private:
-  void mode_set(const BitAutomaton& a, bool stop, bool inject);
+  void mode_set(const BitAutomaton& a, bool stop);
   void reset();
-  int state_of(std::uint64_t carried);
+  int state_of(std::uint64_t carried, bool inject);
   int next(int d, int byte_class);
   std::uint64_t closure(std::uint64_t set) const;
 
   const BitAutomaton* automaton_ = nullptr;
   bool stop_ = false;
-  bool inject_ = false;
   std::vector<std::uint64_t> carried_;  // per state: the set the last step left
+  std::vector<unsigned char> inject_;   // per state: whether starts are still added
   std::vector<std::uint64_t> full_;     // per state: closed, with the start added when searching
   std::vector<unsigned char> accepts_;  // per state
+  std::vector<unsigned char> looks_;    // per state: dead, only starts, or accepting
   std::vector<int> next_;               // [state * classes + class], kDfaNone until stepped
   std::vector<int> table_;              // open hash from carried set to state
   int resets_ = 0;

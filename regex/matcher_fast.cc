@@ -25,6 +25,7 @@
 
 #include "regex/bit_words.h"
 #include "regex/edge_check.h"
+#include "regex/reverse_program.h"
 
 namespace {
 
@@ -535,6 +536,16 @@ const BitAutomaton& MatchScratch::automaton_for(const RegexProgram& program, int
   return automata->automaton;
 }
 
+const BitAutomaton& MatchScratch::reversed_for(const RegexProgram& program, int start_state,
+                                               bool stop) {
+  const int i = stop ? 1 : 0;
+  if (!automata->reversed_made[i]) {
+    automata->reversed[i] = bit_automaton_reversed(program, start_state, stop);
+    automata->reversed_made[i] = true;
+  }
+  return automata->reversed[i];
+}
+
 ProgramShape program_shape_make(const RegexProgram& p, int start_state) {
   ProgramShape shape;
   shape.into = edges_into_make(p, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
@@ -577,6 +588,52 @@ std::ptrdiff_t program_match_fast(const RegexProgram& program, const ProgramShap
   return end == kTooLong ? kFastTooLong : end;
 }
 
+namespace {
+
+// The first match by the automata alone: forward from `first` to where the
+// first match ends (and, for the latest end, on until every run that began
+// by then is over), then backward from that end to the earliest start that
+// reaches it. No start before that one may have a match; one more forward
+// run checks it when such a start lies after the quiet place. 1 with the
+// match, 0 for none, kTooLong, or kNone when the check finds an earlier
+// start (the matches then cross in a way only the pass can sort out).
+int dfa_search(MatchScratch& m, const RegexProgram& program, const Prefilter& filter,
+               const Setting& setting, int first, int start_state, int* quiet, int* match_start,
+               int* match_end) {
+  const BitAutomaton& automaton = m.automata->automaton;
+  LazyDfa::Scan forward;
+  forward.from = first;
+  forward.first = setting.shortest;
+  forward.stop = setting.stop;
+  const LazyDfa::Found ends = m.automata->searching.scan(automaton, &filter, setting.text, forward);
+  if (ends.first == kDfaTooLong) return kTooLong;
+  if (ends.first == kDfaNone) return 0;
+  *quiet = ends.quiet;
+  const BitAutomaton& reversed = m.reversed_for(program, start_state, setting.stop);
+  if (!reversed.usable) return kNone;
+  const int end = setting.shortest ? ends.first : ends.last;
+  LazyDfa::Scan back;
+  back.from = end;
+  back.bound = ends.quiet;
+  back.until = end - 1;
+  back.backward = true;
+  const int start = m.automata->backward.scan(reversed, nullptr, setting.text, back).last;
+  if (start < ends.quiet) return kNone;  // cannot happen: a start reaches the end
+  if (start > ends.quiet) {
+    LazyDfa::Scan check = forward;
+    check.from = ends.quiet;
+    check.until = start;
+    check.first = true;
+    if (m.automata->searching.scan(automaton, &filter, setting.text, check).first != kDfaNone)
+      return kNone;
+  }
+  *match_start = start;
+  *match_end = end;
+  return 1;
+}
+
+}  // namespace
+
 int program_search_fast(const RegexProgram& program, const ProgramShape& program_shape,
                         MatchScratch& scratch, int flags, const char* text, int first,
                         int start_state, int* match_start, int* match_end,
@@ -586,11 +643,20 @@ int program_search_fast(const RegexProgram& program, const ProgramShape& program
   int from = first;
   const BitAutomaton& automaton = scratch.automaton_for(program, start_state);
   if (automaton.usable) {
-    // No run from before the quiet place reaches an end: start there.
-    const int end = scratch.automata->searching.first_end(automaton, program_shape.prefilter,
-                                                          setting.text, first, setting.stop, &from);
-    if (end == kDfaTooLong) return static_cast<int>(kFastTooLong);
-    if (end == kDfaNone) return 0;
+    int start = 0;
+    int end = 0;
+    const int found = dfa_search(scratch, program, program_shape.prefilter, setting, first,
+                                 start_state, &from, &start, &end);
+    if (found == kTooLong) return static_cast<int>(kFastTooLong);
+    if (found == 0) return 0;
+    if (found == 1) {
+      if (captures)
+        Replay(shape, scratch, setting, start, end).captures_find(start, start_state, captures);
+      *match_start = start;
+      *match_end = end;
+      return 1;
+    }
+    // No run from before the quiet place reaches an end: the pass starts there.
   }
   const int start =
       Pass(shape, scratch, setting).start_find(from, start_state, program_shape.prefilter);

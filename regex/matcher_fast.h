@@ -67,8 +67,15 @@ struct MatchScratch {
     BitAutomaton automaton;
     LazyDfa dfa;        // anchored runs
     LazyDfa searching;  // runs from every start
+    // The program read backwards, without and with REGEX_STOP_AT_ACCEPT,
+    // made when first needed, and the automaton that runs them.
+    BitAutomaton reversed[2];
+    bool reversed_made[2] = {false, false};
+    LazyDfa backward;
   };
   const BitAutomaton& automaton_for(const RegexProgram& program, int start_state);
+  // Made after automaton_for.
+  const BitAutomaton& reversed_for(const RegexProgram& program, int start_state, bool stop);
   std::unique_ptr<Automata> automata;
   long anchored_read = 0;  // positions anchored runs have read without them
 };
