@@ -669,6 +669,47 @@ int program_search_fast(const RegexProgram& program, const ProgramShape& program
   return 1;
 }
 
+namespace {
+
+// The last match by the automata alone, without REGEX_SHORTEST: backward
+// from the limit to the last place where a match begins, and on until every
+// run from an end met by then is over, which gives the earliest start of
+// those; forward from that start to its end. No match may end after that
+// end; one more backward run checks it when such an end lies before the
+// quiet place. 1 with the match, 0 for none, kNone when the check fails or
+// the automata cannot answer.
+int dfa_search_last(MatchScratch& m, const RegexProgram& program, const Setting& setting,
+                    int start_state, int* match_start, int* match_end) {
+  const BitAutomaton& automaton = m.automaton_for(program, start_state);
+  if (!automaton.usable) return kNone;
+  const BitAutomaton& reversed = m.reversed_for(program, start_state, setting.stop);
+  if (!reversed.usable) return kNone;
+  LazyDfa::Scan back;
+  back.from = setting.limit;
+  back.bound = 0;
+  back.until = -1;
+  back.backward = true;
+  const LazyDfa::Found starts = m.automata->backward.scan(reversed, nullptr, setting.text, back);
+  if (starts.first == kDfaNone) return 0;
+  const int start = starts.last;
+  const int end = m.automata->dfa.anchored_end(automaton, setting.text, start, setting.limit, false,
+                                               setting.stop);
+  if (end < 0 || end > starts.quiet) return kNone;
+  if (end < starts.quiet) {
+    LazyDfa::Scan check = back;
+    check.from = starts.quiet;
+    check.until = end;
+    check.first = true;
+    if (m.automata->backward.scan(reversed, nullptr, setting.text, check).first != kDfaNone)
+      return kNone;
+  }
+  *match_start = start;
+  *match_end = end;
+  return 1;
+}
+
+}  // namespace
+
 int program_search_last_fast(const RegexProgram& program, const ProgramShape& program_shape,
                              MatchScratch& scratch, int flags, const char* text, int last,
                              int limit, int start_state, int* match_start, int* match_end,
@@ -676,6 +717,19 @@ int program_search_last_fast(const RegexProgram& program, const ProgramShape& pr
   if (last < 0 || limit < 0) return 0;
   const Shape shape(program, program_shape);
   const Setting setting = setting_make(flags, text, limit);
+  if (!setting.shortest) {
+    int start = 0;
+    int end = 0;
+    const int found = dfa_search_last(scratch, program, setting, start_state, &start, &end);
+    if (found == 0) return 0;
+    if (found == 1) {
+      *match_start = start;
+      *match_end = end;
+      if (captures)
+        Replay(shape, scratch, setting, start, end).captures_find(start, start_state, captures);
+      return 1;
+    }
+  }
   Ends ends(shape, scratch, setting);
   // Scanning downwards: without REGEX_SHORTEST the earliest start wins a tie,
   // with it the latest.
