@@ -775,15 +775,25 @@ int program_search_last_fast(const RegexProgram& program, const ProgramShape& pr
   Ends ends(shape, scratch, setting);
   // Scanning downwards: without REGEX_SHORTEST the earliest start wins a tie,
   // with it the latest.
+  // A run from an earlier start passes through one of the next window - 1
+  // positions down; once no state there has an end that could replace the
+  // best (a later one, or with REGEX_SHORTEST a strictly later one; a run's
+  // end is never past the ends of the states it passes), the search is over.
   int best_start = kNone;
   int best_end = kNone;
+  int harmless = 0;
   for (int p = setting.limit; p >= 0; --p) {
-    const int end = ends.row_fill(p)[start_state];
-    if (p > last || end == kNone) continue;
-    if (best_end == kNone || end > best_end || (end == best_end && !setting.shortest)) {
+    const int* row = ends.row_fill(p);
+    const int end = row[start_state];
+    if (p <= last && end != kNone &&
+        (best_end == kNone || end > best_end || (end == best_end && !setting.shortest))) {
       best_start = p;
       best_end = end;
     }
+    if (best_end == kNone) continue;
+    const int furthest = *std::max_element(row, row + shape.states);
+    harmless = furthest < best_end + (setting.shortest ? 1 : 0) ? harmless + 1 : 0;
+    if (harmless >= shape.window - 1) break;
   }
   if (best_end == kNone) return 0;
   *match_start = best_start;

@@ -228,6 +228,15 @@ TEST(RegexTest, SearchLast) {
       {"ab|b", "xab", REGEX_SHORTEST, 3, {1, 2, 1}},
       {"abcd", "abc", 0, 3, {0, -1, -1}},
       {"a", "a", 0, -5, {0, -1, -1}},
+      // Read from the length down, past the place where the best end was
+      // found only while an earlier start could still tie or beat it;
+      // strings step over positions.
+      {"a*b$", "xaab", 0, 4, {1, 1, 3}},
+      {"a*b$", "xaab", REGEX_SHORTEST, 4, {1, 3, 1}},
+      {"(ab|cd)*e$", "xabcde", 0, 6, {1, 1, 5}},
+      {"(abc|d)*e\\>", "abcabcdde", 0, 9, {1, 0, 9}},
+      {"abcd$|d$", "zabcd", 0, 5, {1, 1, 4}},
+      {"b|zabc$", "zabc", REGEX_SHORTEST, 4, {1, 0, 4}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(search_last(c.pattern, c.text, c.flags, c.length), c.expected)
