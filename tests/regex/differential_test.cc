@@ -203,7 +203,10 @@ TEST(DifferentialTest, IterationAndLastMatchesGiveWhatTheReferenceGives) {
 // between two matches may have one, and the last match must be the one a
 // run from every start says. Patterns whose automata fill their caches
 // and start over many times are among them.
-TEST(DifferentialTest, MegabyteTextsAgreeWithAnchoredRuns) {
+// One test per pattern, so that they run side by side.
+class MegabyteTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MegabyteTest, TextsAgreeWithAnchoredRuns) {
   std::mt19937 random(20261226);
   std::string text;
   text.reserve(1 << 20);
@@ -211,8 +214,8 @@ TEST(DifferentialTest, MegabyteTextsAgreeWithAnchoredRuns) {
   for (std::size_t i = 0; i < text.size(); i += 1 + random() % 5000) text[i] = "xyc "[random() % 4];
   const char* t = text.c_str();
   const int length = static_cast<int>(text.size());
-  for (const char* pattern :
-       {"a.{9}x", "a.{9}b", "x[ab]*y", "x([ab]*)(c|y)", "b{3,}|ab*x", "c(a|b)?"}) {
+  {
+    const char* pattern = GetParam();
     SCOPED_TRACE(pattern);
     int error = 0;
     RegexPtr regex(regex_compile(pattern, 0, &error));
@@ -256,6 +259,10 @@ TEST(DifferentialTest, MegabyteTextsAgreeWithAnchoredRuns) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Patterns, MegabyteTest,
+                         ::testing::Values("a.{9}x", "a.{9}b", "x[ab]*y", "x([ab]*)(c|y)",
+                                           "b{3,}|ab*x", "c(a|b)?"));
 
 TEST(DifferentialTest, DeepPatternsCompileAsTheDefinitionSays) {
   const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261222));

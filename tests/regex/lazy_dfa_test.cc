@@ -72,4 +72,38 @@ TEST(LazyDfaTest, SearchesAgreeAcrossCacheResets) {
       << "the searching cache never filled: nothing was tested";
 }
 
+// Searches read backwards over the reversed program: for the start of each
+// match found forwards, and from the length down for the last match, which
+// here lies at the very start, so that the backward read remembers which
+// of the last ten characters were an "a" all the way down.
+TEST(LazyDfaTest, BackwardRunsAgreeAcrossCacheResets) {
+  const RegexPtr regex = compiled("c.{9}a");
+  ASSERT_NE(regex, nullptr);
+  const std::string text = "cbbbbbbbbba" + random_text(2989, 14);
+  const char* t = text.c_str();
+  for (const int flags : {0, REGEX_STOP_AT_ACCEPT})
+    for (const int length : {3000, 2999, 1500, 11}) {
+      SCOPED_TRACE("flags " + std::to_string(flags) + " length " + std::to_string(length));
+      int start = -1, found = -1, reference_start = -1, reference_length = -1;
+      EXPECT_EQ(regex_search_last(regex.get(), flags, t, length, &start, &found, nullptr),
+                regex_search_last_reference(regex.get(), flags, t, length, &reference_start,
+                                            &reference_length, nullptr));
+      EXPECT_EQ(start, reference_start);
+      EXPECT_EQ(found, reference_length);
+      for (int from = 0, steps = 0; steps < 200; ++steps) {
+        start = found = reference_start = reference_length = -1;
+        const int got = regex_search(regex.get(), flags, t, from, &start, &found, nullptr);
+        ASSERT_EQ(got, regex_search_reference(regex.get(), flags, t, from, &reference_start,
+                                              &reference_length, nullptr));
+        ASSERT_EQ(start, reference_start);
+        ASSERT_EQ(found, reference_length);
+        if (!got) break;
+        from = start + 1;
+      }
+    }
+  ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
+  EXPECT_GT(regex->scratch->automata->backward.resets(), 0)
+      << "the backward cache never filled: nothing was tested";
+}
+
 }  // namespace
