@@ -109,7 +109,10 @@ void LazyDfa::mode_set(const BitAutomaton& a, bool stop) {
 // Capacity stays: after the first runs, matching allocates nothing.
 void LazyDfa::reset() {
   // Reserved in full at once, so that no step can fail half-way.
-  const std::size_t classes = static_cast<std::size_t>(automaton_->classes);
+  // Rows of a power of two, so that a step shifts rather than multiplies.
+  shift_ = 0;
+  while ((1 << shift_) < automaton_->classes) ++shift_;
+  const std::size_t classes = std::size_t{1} << shift_;
   carried_.reserve(kMostStates);
   inject_.reserve(kMostStates);
   full_.reserve(kMostStates);
@@ -154,12 +157,12 @@ int LazyDfa::state_of(std::uint64_t carried, bool inject) {
   full_.push_back(full);
   accepts_.push_back((full & a.accept) != 0);
   looks_.push_back(d <= 1 || accepts_.back() ? 1 : 0);
-  next_.resize(next_.size() + static_cast<std::size_t>(a.classes), kDfaNone);
+  next_.resize(next_.size() + (std::size_t{1} << shift_), kDfaNone);
   return d;
 }
 
 int LazyDfa::next(int d, int byte_class) {
-  int& known = next_[static_cast<std::size_t>(d) * automaton_->classes + byte_class];
+  int& known = next_[(static_cast<std::size_t>(d) << shift_) + byte_class];
   if (known != kDfaNone) return known;
   const BitAutomaton& a = *automaton_;
   std::uint64_t from = full_[d];
@@ -175,7 +178,7 @@ int LazyDfa::next(int d, int byte_class) {
     return state_of(to, inject);
   }
   const int target = state_of(to, inject_[d] != 0);
-  next_[static_cast<std::size_t>(d) * a.classes + byte_class] = target;
+  next_[(static_cast<std::size_t>(d) << shift_) + byte_class] = target;
   return target;
 }
 
@@ -236,12 +239,12 @@ LazyDfa::Found LazyDfa::scan(const BitAutomaton& a, const Prefilter* filter,
       if (inject_[d]) until = p + step;
     }
     // Between states that need a look, the steps run without one.
-    const std::size_t classes = static_cast<std::size_t>(a.classes);
+    const int shift = shift_;
     if (how.backward) {
       const int low = std::max(how.bound, inject_[d] ? until + 1 : how.bound);
       if (p <= how.bound) break;
       do {
-        const int known = next_[static_cast<std::size_t>(d) * classes + a.byte_class[text[p - 1]]];
+        const int known = next_[(static_cast<std::size_t>(d) << shift) + a.byte_class[text[p - 1]]];
         d = known != kDfaNone ? known : next(d, a.byte_class[text[p - 1]]);
         --p;
       } while (!looks_[d] && p > low);
@@ -259,7 +262,7 @@ LazyDfa::Found LazyDfa::scan(const BitAutomaton& a, const Prefilter* filter,
       int before = d;
       do {
         before = d;
-        const int known = next_[static_cast<std::size_t>(d) * classes + a.byte_class[text[p]]];
+        const int known = next_[(static_cast<std::size_t>(d) << shift) + a.byte_class[text[p]]];
         d = known != kDfaNone ? known : next(d, a.byte_class[text[p]]);
         ++p;
       } while (!looks_[d] && p < high);

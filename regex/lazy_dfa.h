@@ -91,8 +91,9 @@ class LazyDfa {
   std::vector<std::uint64_t> full_;     // per state: closed, with the start added when searching
   std::vector<unsigned char> accepts_;  // per state
   std::vector<unsigned char> looks_;    // per state: dead, only starts, or accepting
-  std::vector<int> next_;               // [state * classes + class], kDfaNone until stepped
-  std::vector<int> table_;              // open hash from carried set to state
+  std::vector<int> next_;               // [state << shift_ | class], kDfaNone until stepped
+  int shift_ = 0;
+  std::vector<int> table_;  // open hash from carried set to state
   int resets_ = 0;
 };
 
