@@ -257,19 +257,14 @@ LazyDfa::Found LazyDfa::scan(const BitAutomaton& a, const Prefilter* filter,
         found.first = kDfaTooLong;
         break;
       }
-      // No step takes the NUL: it leads to state 0 or 1, where the loop
-      // stops, and is then undone so that the NUL is seen as the end.
-      int before = d;
+      // The NUL is never stepped over: the outer loop sees it as the end.
       do {
-        before = d;
-        const int known = next_[(static_cast<std::size_t>(d) << shift) + a.byte_class[text[p]]];
-        d = known != kDfaNone ? known : next(d, a.byte_class[text[p]]);
+        const unsigned char c = text[p];
+        if (c == 0) break;
+        const int known = next_[(static_cast<std::size_t>(d) << shift) + a.byte_class[c]];
+        d = known != kDfaNone ? known : next(d, a.byte_class[c]);
         ++p;
       } while (!looks_[d] && p < high);
-      if (d <= 1 && text[p - 1] == 0) {
-        --p;
-        d = before;
-      }
       --p;  // the loop's step
     }
   }
