@@ -4,12 +4,17 @@
 // position, and such a repeat can always be cut out of a path. So:
 // 1. a forward pass over pairs finds the end the exhaustive walk prefers
 //    (the lazy automaton does it when the program fits in 64 bits);
-// 2. a search runs every start at once, each pair remembering the earliest
-//    start that reaches it, so the first start with an end is found in one
-//    pass; the automaton first finds where the first match ends, and the
-//    pass starts from the last place before it where nothing was running;
+// 2. a search, where the automata fit, reads forwards to where the first
+//    match ends (on to where every run begun by then is over, for the
+//    latest end), then backwards over the reversed program from that end
+//    to the earliest start reaching it; the search for the last match the
+//    other way round. Where matches cross so that this cannot tell, and
+//    where the automata do not fit, a pass runs every start at once, each
+//    pair remembering the earliest start that reaches it, from the last
+//    place before the first end where nothing was running;
 // 3. a backward pass over the match only marks the pairs from which its
-//    end can be reached;
+//    end can be reached (for a long match, one block of positions at a
+//    time, worked out again from the rows kept above it);
 // 4. the walk is replayed in its own order, entering only children from
 //    which the end can still be reached under the current marks. It then
 //    never backtracks: the first such child holds the first path in walk
