@@ -258,13 +258,18 @@ LazyDfa::Found LazyDfa::scan(const BitAutomaton& a, const Prefilter* filter,
         break;
       }
       // The NUL is never stepped over: the outer loop sees it as the end.
+      // Without a skip, nothing but the quiet place is to be done where
+      // only starts are running (before `until`, so before any end), so
+      // the loop goes on there.
+      const bool on_at_starts = !skips && !accepts_[1];
       do {
         const unsigned char c = text[p];
         if (c == 0) break;
         const int known = next_[(static_cast<std::size_t>(d) << shift) + a.byte_class[c]];
         d = known != kDfaNone ? known : next(d, a.byte_class[c]);
         ++p;
-      } while (!looks_[d] && p < high);
+        if (d == 1 && on_at_starts && p < until) found.quiet = p;
+      } while ((d == 1 && on_at_starts ? p >= until : looks_[d] != 0) == false && p < high);
       --p;  // the loop's step
     }
   }
