@@ -7,6 +7,12 @@
 #include <vector>
 
 BitAutomaton bit_automaton_reversed(const RegexProgram& program, int start_state, bool stop) {
+  // Read backwards, a test of the text's ends or of word edges would have to
+  // look at the other side of the position: such programs are not turned.
+  for (int e = 0; e < program.edge_count; ++e) {
+    const RegexEdgeKind kind = program.edges[e].kind;
+    if (kind >= RE_TEXT_START && kind <= RE_BOUNDARY) return BitAutomaton{};
+  }
   int error = 0;
   ProgramPtr reversed = program_new(&error);
   if (!reversed || program.state_count >= REGEX_MAX_STATES) return BitAutomaton{};

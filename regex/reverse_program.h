@@ -9,8 +9,9 @@
 #include "regex/program.h"
 
 // With `stop`, the paths of REGEX_STOP_AT_ACCEPT only: none leaves an
-// accepting state. Not usable where the forward automaton would not be, or
-// where the added start does not fit.
+// accepting state. Not usable where the forward automaton would not be,
+// where the program tests the text's ends or word edges (they would need
+// turning round too), or where the added start does not fit.
 BitAutomaton bit_automaton_reversed(const RegexProgram& program, int start_state, bool stop);
 
 #endif  // FLATTEN_REGEX_REVERSE_PROGRAM_H
