@@ -654,15 +654,27 @@ int program_search_last_fast(const RegexProgram& program, const ProgramShape& pr
   Ends ends(shape, scratch, setting);
   // Scanning downwards: without REGEX_SHORTEST the earliest start wins a tie,
   // with it the latest.
+  // A run from an earlier start that reaches the best end passes through
+  // one of the next window - 1 positions down, and its end is never past
+  // the ends of the states it passes there. Once no state at those
+  // positions has an end that could replace the best (as far, which wins a
+  // tie, or with REGEX_SHORTEST further), the search is over: an
+  // end-anchored pattern reads only the end of the text.
   int best_start = kNone;
   int best_end = kNone;
+  int harmless = 0;
   for (int p = setting.limit; p >= 0; --p) {
-    const int end = ends.row_fill(p)[start_state];
-    if (p > last || end == kNone) continue;
-    if (best_end == kNone || end > best_end || (end == best_end && !setting.shortest)) {
+    const int* row = ends.row_fill(p);
+    const int end = row[start_state];
+    if (p <= last && end != kNone &&
+        (best_end == kNone || end > best_end || (end == best_end && !setting.shortest))) {
       best_start = p;
       best_end = end;
     }
+    if (best_end == kNone) continue;
+    const int furthest = *std::max_element(row, row + shape.states);
+    harmless = furthest < best_end + (setting.shortest ? 1 : 0) ? harmless + 1 : 0;
+    if (harmless >= shape.window - 1) break;
   }
   if (best_end == kNone) return 0;
   *match_start = best_start;
