@@ -5,8 +5,9 @@
 // to 16 KB) the automaton, whose cache then fills, is compared with the
 // passes alone. Its parse, tree walks and first program are compared with
 // the recursive definition, and small ones are also run through the
-// exhaustive reference where a budgeted walk shows it affordable. Any
-// difference aborts.
+// exhaustive reference where a budgeted walk shows it affordable, also
+// iterating over every match; texts repeated to a thousand characters are
+// checked against anchored runs. Any difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,8 @@ constexpr std::size_t kReferencePattern = 40;
 constexpr std::size_t kReferenceText = 8;
 constexpr int kReferenceStates = 60;
 constexpr std::size_t kUnboundedText = 32;
+// Texts of the fast paths alone: the input repeated to this length.
+constexpr std::size_t kLongText = 1024;
 
 // States of the constructed program, which bound the reference's empty
 // paths; 0 when the pattern fails before its elimination.
@@ -85,6 +88,57 @@ std::string text_spread(const std::string& text) {
   return spread;
 }
 
+// Every match in turn, each search from the end of the last, and the last
+// match below every length: each against the reference.
+void iteration_compare(const Regex* regex, const Regex* reference, const std::string& pattern,
+                       const std::string& text) {
+  const char* t = text.c_str();
+  const int length = static_cast<int>(text.size());
+  for (int flags = 0; flags < 4; ++flags) {
+    for (int from = 0; from <= length;) {
+      int start = -1, found_length = -1, other_start = -1, other_length = -1;
+      RegexCaptures a{}, b{};
+      const int found = regex_search(regex, flags, t, from, &start, &found_length, &a);
+      const int other =
+          regex_search_reference(reference, flags, t, from, &other_start, &other_length, &b);
+      if (outcome_text(found, start, found_length, a, found) !=
+          outcome_text(other, other_start, other_length, b, other))
+        differ("iteration", pattern, text);
+      if (!found) break;
+      from = start + (found_length > 0 ? found_length : 1);
+    }
+  }
+}
+
+// A long text made of the input text repeated, where the automata meet many
+// positions: every match found by iterating must be what the anchored run
+// gives from its start, with no match from any start between.
+void long_text_check(const Regex* regex, const std::string& pattern, const std::string& piece) {
+  if (piece.empty()) return;
+  std::string text;
+  while (text.size() < kLongText) text += piece;
+  const char* t = text.c_str();
+  const int length = static_cast<int>(text.size());
+  for (int flags = 0; flags < 4; ++flags) {
+    int from = 0;
+    int steps = 0;
+    for (; from <= length && steps < 16; ++steps) {
+      int start = -1, found_length = -1;
+      const int found = regex_search(regex, flags, t, from, &start, &found_length, nullptr);
+      const int stop = found ? start : length + 1;
+      // The starts next to either end of the gap, where a wrong one lies.
+      for (int s = from; s < stop;
+           s = (s + 1 == from + 64 && stop - 64 > s + 1) ? stop - 64 : s + 1)
+        if (regex_match(regex, flags, t, s, nullptr) != -1)
+          differ("long text start", pattern, piece);
+      if (!found) break;
+      if (regex_match(regex, flags, t, start, nullptr) != found_length)
+        differ("long text end", pattern, piece);
+      from = start + (found_length > 0 ? found_length : 1);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -131,6 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  if (fast && !program_has_backref(regex_program_of(fast.get())) && text.size() <= kUnboundedText)
+    long_text_check(fast.get(), pattern, text);
   if (pattern.size() > kRecursivePattern) return 0;
   const std::string front = front_difference(pattern, flags & 1);
   if (!front.empty()) differ(front, pattern, text);
@@ -148,5 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !reference_walk_affordable(reference.get(), text.c_str(), 50000))
     return 0;
   matches_compare(fast.get(), reference.get(), pattern, text);
+  const std::string twice = text + text;
+  if (reference_walk_affordable(reference.get(), twice.c_str(), 50000))
+    iteration_compare(fast.get(), reference.get(), pattern, twice);
   return 0;
 }

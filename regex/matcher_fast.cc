@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -234,37 +235,51 @@ class Pass {
 // the scratch's rows, cleared for that span only.
 class Rows {
  public:
-  Rows(std::vector<std::uint64_t>& store, int base, int count, int states)
-      : base_(base), words_(bit_words_for(states)) {
+  Rows(std::vector<std::uint64_t>& store, int states)
+      : store_(store), words_(bit_words_for(states)) {}
+  void span(int base, int count) {
+    base_ = base;
     const std::size_t size = static_cast<std::size_t>(count) * words_;
-    if (store.size() < size) store.resize(size);
-    bits_ = store.data();
+    if (store_.size() < size) store_.resize(size);
+    bits_ = store_.data();
     std::fill(bits_, bits_ + size, 0);
   }
   bool test(int p, int s) const { return bit_test(row(p), s); }
   void set(int p, int s) { bit_set(row(p), s); }
+  std::uint64_t* row(int p) const { return bits_ + static_cast<std::size_t>(p - base_) * words_; }
+  int words() const { return words_; }
 
  private:
-  std::uint64_t* row(int p) const { return bits_ + static_cast<std::size_t>(p - base_) * words_; }
-
-  int base_;
+  std::vector<std::uint64_t>& store_;
+  int base_ = 0;
   int words_;
-  std::uint64_t* bits_;
+  std::uint64_t* bits_ = nullptr;
 };
+
+// Matches up to this long keep a row for every position; longer ones keep
+// one block of rows and, for every block, the rows just above it, from
+// which the block is worked out again when the replay reaches it: memory
+// of about the square root of the match, for a second backward pass.
+constexpr int kWholeRows = 1 << 16;
 
 // Replays the walk of one run whose preferred end is known, along the one
 // path whose captures the walk reports. Reads only the match's span.
 class Replay {
  public:
   Replay(const Shape& shape, MatchScratch& m, const Setting& setting, int start, int end)
-      : shape_(shape),
-        m_(m),
-        set_(setting),
-        end_(end),
-        live_(m.live, start, end - start + 1, shape.states) {
+      : shape_(shape), m_(m), set_(setting), start_(start), end_(end), live_(m.live, shape.states) {
     m_.replay_prepare(shape.program);
     std::fill(m_.marks.begin(), m_.marks.end(), kNone);
-    for (int p = end; p >= start; --p) live_row(p);
+    const int n = end - start + 1;
+    if (n <= kWholeRows) {
+      block_ = n;
+      blocks_ = 1;
+    } else {
+      block_ = std::max(4096, static_cast<int>(std::sqrt(static_cast<double>(n) * shape.window)));
+      blocks_ = (n + block_ - 1) / block_;
+      m_.checkpoints.resize(static_cast<std::size_t>(blocks_) * (shape.window - 1) * live_.words());
+    }
+    for (int k = blocks_ - 1; k >= 0; --k) block_fill(k);
   }
 
   void captures_find(int start, int start_state, RegexCaptures* captures) {
@@ -275,6 +290,7 @@ class Replay {
     int count = 0;
     RegexCapturePair pairs[REGEX_MAX_CAPTURES] = {};
     for (;;) {
+      if (p > current_high_) block_fill((p - start_) / block_);
       const bool accepting = shape_.accepting(s);
       const bool here = accepting && p == end_;
       if ((set_.stop && accepting) || (here && !set_.shortest)) break;
@@ -319,6 +335,28 @@ class Replay {
   }
 
  private:
+  // Works out the rows of block k from the rows just above it, kept when
+  // the block above was worked out, and keeps its own first rows for the
+  // block below.
+  void block_fill(int k) {
+    const int low = start_ + k * block_;
+    const int high = std::min(end_, low + block_ - 1);
+    const int above = shape_.window - 1;
+    const std::size_t words = static_cast<std::size_t>(live_.words());
+    live_.span(low, high - low + 1 + above);
+    if (k + 1 < blocks_) {
+      const std::uint64_t* kept =
+          m_.checkpoints.data() + static_cast<std::size_t>(k) * above * words;
+      std::copy(kept, kept + above * words, live_.row(high + 1));
+    }
+    for (int p = high; p >= low; --p) live_row(p);
+    if (k > 0) {
+      std::uint64_t* kept = m_.checkpoints.data() + static_cast<std::size_t>(k - 1) * above * words;
+      std::copy(live_.row(low), live_.row(low) + above * words, kept);
+    }
+    current_high_ = high;
+  }
+
   // The pairs at p from which the end can be reached. Pairs no run reaches
   // may be marked too; the replay only asks about pairs its path reaches.
   void live_row(int p) {
@@ -394,8 +432,12 @@ class Replay {
   const Shape& shape_;
   MatchScratch& m_;
   Setting set_;
+  int start_;
   int end_;
   Rows live_;
+  int block_ = 1;
+  int blocks_ = 1;
+  int current_high_ = 0;
 };
 
 // The limit, moved back to the text's end when it lies beyond.
@@ -606,22 +648,33 @@ int program_search_last_fast(const RegexProgram& program, const ProgramShape& pr
                              MatchScratch& scratch, int flags, const char* text, int last,
                              int limit, int start_state, int* match_start, int* match_end,
                              RegexCaptures* captures) {
-  const auto* t = reinterpret_cast<const unsigned char*>(text);
   if (last < 0 || limit < 0) return 0;
   const Shape shape(program, program_shape);
-  const Setting setting = setting_make(flags, text, limit_clamp(t, 0, limit));
+  const Setting setting = setting_make(flags, text, limit);
   Ends ends(shape, scratch, setting);
   // Scanning downwards: without REGEX_SHORTEST the earliest start wins a tie,
   // with it the latest.
+  // A run from an earlier start that reaches the best end passes through
+  // one of the next window - 1 positions down, and its end is never past
+  // the ends of the states it passes there. Once no state at those
+  // positions has an end that could replace the best (as far, which wins a
+  // tie, or with REGEX_SHORTEST further), the search is over: an
+  // end-anchored pattern reads only the end of the text.
   int best_start = kNone;
   int best_end = kNone;
+  int harmless = 0;
   for (int p = setting.limit; p >= 0; --p) {
-    const int end = ends.row_fill(p)[start_state];
-    if (p > last || end == kNone) continue;
-    if (best_end == kNone || end > best_end || (end == best_end && !setting.shortest)) {
+    const int* row = ends.row_fill(p);
+    const int end = row[start_state];
+    if (p <= last && end != kNone &&
+        (best_end == kNone || end > best_end || (end == best_end && !setting.shortest))) {
       best_start = p;
       best_end = end;
     }
+    if (best_end == kNone) continue;
+    const int furthest = *std::max_element(row, row + shape.states);
+    harmless = furthest < best_end + (setting.shortest ? 1 : 0) ? harmless + 1 : 0;
+    if (harmless >= shape.window - 1) break;
   }
   if (best_end == kNone) return 0;
   *match_start = best_start;

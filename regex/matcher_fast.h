@@ -56,8 +56,9 @@ struct MatchScratch {
   std::vector<int> stack;
   // Capture replay.
   std::vector<std::uint64_t> live;
-  std::vector<int> marks;  // per edge
-  std::vector<int> visit;  // per state
+  std::vector<std::uint64_t> checkpoints;  // per block of a long match: the rows above it
+  std::vector<int> marks;                  // per edge
+  std::vector<int> visit;                  // per state
   int generation = 0;
   // Search for the last match.
   std::vector<int> values;

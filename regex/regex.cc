@@ -124,9 +124,22 @@ int regex_min_length(const Regex* regex) {
 
 namespace {
 
-// The text before the offset is read, never the text after it.
-bool offset_inside(const char* text, int offset) {
-  return offset >= 0 && std::memchr(text, 0, static_cast<std::size_t>(offset)) == nullptr;
+// That the offset lies within the text is the caller's duty: checking it
+// would mean reading the text before the offset on every call, which makes
+// a loop over all matches quadratic. Debug builds check it all the same.
+bool offset_inside([[maybe_unused]] const char* text, int offset) {
+  assert(offset < 0 || std::memchr(text, 0, static_cast<std::size_t>(offset)) == nullptr);
+  return offset >= 0;
+}
+
+// The length of the text, measured from the offset only (the offset is
+// inside the text); false when it is too long for an int.
+bool walk_length(const char* text, int offset, int* length) {
+  if (!text || !offset_inside(text, offset)) return false;
+  const std::size_t n = static_cast<std::size_t>(offset) + std::strlen(text + offset);
+  if (n > static_cast<std::size_t>(INT_MAX)) return false;
+  *length = static_cast<int>(n);
+  return true;
 }
 
 // The walks, one run per start position as the search rules are written:
@@ -136,7 +149,7 @@ bool offset_inside(const char* text, int offset) {
 int match_walk(const Regex* regex, int flags, const char* text, int offset, RegexCaptures* captures,
                MatchBudget& budget) {
   int length = 0;
-  if (!regex || !regex_text_length(text, offset, &length)) return -1;
+  if (!regex || !walk_length(text, offset, &length)) return -1;
   KeySet memo;
   const std::ptrdiff_t end = program_run_backref(*regex->program, regex->plan, flags, text, offset,
                                                  length, regex->start, captures, &memo, budget);
@@ -146,7 +159,7 @@ int match_walk(const Regex* regex, int flags, const char* text, int offset, Rege
 int search_walk(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                 int* match_length, RegexCaptures* captures, MatchBudget& budget) {
   int length = 0;
-  if (!regex || !regex_text_length(text, offset, &length)) return 0;
+  if (!regex || !walk_length(text, offset, &length)) return 0;
   // 64-bit bound: no start is tried when the minimum length exceeds the rest.
   const long long last = static_cast<long long>(length) - regex->min_length;
   if (last < offset) return 0;
@@ -161,15 +174,13 @@ int search_walk(const Regex* regex, int flags, const char* text, int offset, int
   return 1;
 }
 
-// The starts a search for the last match tries, 0 to *last, and the text
-// it may read, *length moved back to the text's end; false when no start
-// is left.
-bool last_bounds(const Regex* regex, const char* text, int* length, int* last) {
-  int text_length = 0;
-  if (!regex || !regex_text_length(text, 0, &text_length) || *length < 0) return false;
-  // No start may lie beyond the text's end, whatever length the caller gave.
-  if (*length > text_length) *length = text_length;
-  const long long bound = static_cast<long long>(*length) - regex->min_length;
+// The starts a search for the last match tries, 0 to *last; false when no
+// start is left. That the length lies within the text is the caller's duty,
+// checked in debug builds only: the search reads from the length down.
+bool last_bounds(const Regex* regex, [[maybe_unused]] const char* text, int length, int* last) {
+  if (!regex || !text || length < 0) return false;
+  assert(std::memchr(text, 0, static_cast<std::size_t>(length)) == nullptr);
+  const long long bound = static_cast<long long>(length) - regex->min_length;
   if (bound < 0) return false;
   *last = static_cast<int>(bound);
   return true;
@@ -244,7 +255,7 @@ int search_with(const Regex* regex, int flags, const char* text, int offset, int
 int search_last_with(const Regex* regex, int flags, const char* text, int length, int* match_start,
                      int* match_length, RegexCaptures* captures, MatchBudget& budget) {
   int last = 0;
-  if (!last_bounds(regex, text, &length, &last)) return 0;
+  if (!last_bounds(regex, text, length, &last)) return 0;
   if (regex->engines.ends == EnginePlan::kWalk)
     return search_last_walk(regex, flags, text, last, length, match_start, match_length, captures,
                             budget);

@@ -9,8 +9,11 @@
 // that of the exhaustive walk in regex/reference/.
 //
 // Texts are NUL-terminated; positions in results count from the text's
-// first byte, which is also where "^" and the word tests look. An offset
-// must lie within the text (at most its length).
+// first byte, which is also where "^" and the word tests look. An offset,
+// and the length given to a search for the last match, must lie within the
+// text (at most its length): no call reads the text before the offset to
+// check it, so that a loop over every match stays linear. Debug builds
+// assert it.
 #ifndef FLATTEN_REGEX_REGEX_H
 #define FLATTEN_REGEX_REGEX_H
 
@@ -50,8 +53,8 @@ int regex_min_length(const Regex* regex);
 // as they were when nothing is found.
 //
 // The length of the preferred match that begins exactly at `offset`, or -1
-// when there is none (also for a null pattern or text, or an offset outside
-// the text). The match need not reach the text's end.
+// when there is none (also for a null pattern or text, or a negative
+// offset). The match need not reach the text's end.
 int regex_match(const Regex* regex, int flags, const char* text, int offset,
                 RegexCaptures* captures);
 // 1 with *match_start and *match_length of the match from the first start
@@ -59,7 +62,7 @@ int regex_match(const Regex* regex, int flags, const char* text, int offset,
 int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                  int* match_length, RegexCaptures* captures);
 // Over every start from 0 and every match ending at or before `length`
-// (taken as the text's length when beyond it): 1 with the start and length
+// (at most the text's length): 1 with the start and length
 // of the match that ends furthest on (ties: the earliest start, or with
 // REGEX_SHORTEST the latest), or 0 with both left unchanged.
 int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,

@@ -7,6 +7,7 @@
 // REGEX_DIFF_SEED and REGEX_DIFF_ROUNDS override the fixed CI settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,43 @@ class Differential {
     }
   }
 
+  // One pattern over a text of many short ones: every match in turn, each
+  // search from the end of the last, as a caller iterates, with captures.
+  void iteration_round() {
+    const std::string pattern = patterns_.pattern();
+    RegexPtr regex(regex_compile(pattern.c_str(), 0, &error_));
+    if (!regex || program_has_backref(regex_program_of(regex.get()))) return;
+    int reference_error = -1;
+    RegexPtr reference(regex_compile_reference(pattern.c_str(), 0, &reference_error));
+    ASSERT_NE(reference, nullptr) << reference_error;
+    std::string text;
+    while (text.size() < 200) text += patterns_.text();
+    SCOPED_TRACE("pattern «" + pattern + "» text «" + text + "»");
+    if (!reference_walk_affordable(reference.get(), text.c_str(), 50000)) return;
+    ++matched_;
+    const char* t = text.c_str();
+    const int length = static_cast<int>(text.size());
+    for (int flags = 0; flags < 4; ++flags) {
+      for (int from = 0; from <= length;) {
+        int sa = -5, la = -5, sb = -5, lb = -5;
+        RegexCaptures a = poisoned();
+        RegexCaptures b = poisoned();
+        const int found = regex_search(regex.get(), flags, t, from, &sa, &la, &a);
+        const int found_too = regex_search_reference(reference.get(), flags, t, from, &sb, &lb, &b);
+        ASSERT_EQ(outcomes_differ("search", outcome_text(found, sa, la, a, found),
+                                  outcome_text(found_too, sb, lb, b, found_too)),
+                  "")
+            << "flags " << flags << " from " << from;
+        if (!found) break;
+        from = sa + std::max(la, 1);
+      }
+      // The last match below every tenth length.
+      for (int limit = length; limit >= 0; limit -= 10)
+        ASSERT_EQ(interface_difference(regex.get(), reference.get(), flags, t, limit), "")
+            << "flags " << flags << " length " << limit;
+    }
+  }
+
   int compiled() const { return compiled_; }
   int with_backrefs() const { return with_backrefs_; }
   int texts() const { return texts_; }
@@ -152,6 +190,7 @@ class Differential {
   std::mt19937 random_;
   PatternGenerator patterns_;
   long long work_ = 200000;  // the most a text may cost the reference
+  int error_ = 0;
   int compiled_ = 0;
   int with_backrefs_ = 0;
   int texts_ = 0;
@@ -240,6 +279,87 @@ TEST(DifferentialTest, AutomatonOnLongTextsGivesWhatTheReferenceGives) {
   }
   EXPECT_GT(resets, 0) << "no cache filled: the starting over went untested";
 }
+
+// Iteration over texts of a few hundred characters, each search from just
+// past the last match, and the search for the last match below many
+// lengths.
+TEST(DifferentialTest, IterationAndLastMatchesGiveWhatTheReferenceGives) {
+  const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261225));
+  const unsigned long rounds = setting("REGEX_DIFF_ROUNDS", 700) / 2;
+  SCOPED_TRACE("REGEX_DIFF_SEED=" + std::to_string(seed));
+  Differential differential(seed, 0, 8);
+  for (unsigned long i = 0; i < rounds; ++i) {
+    differential.iteration_round();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(differential.matched(), static_cast<int>(rounds / 4));
+}
+
+// Texts of a megabyte, too long for the reference: every match found by
+// iterating must be what the anchored run gives from its start, no start
+// between two matches may have one, and the last match must be the one a
+// run from every start says. Patterns whose automata fill their caches
+// and start over many times are among them.
+// One test per pattern, so that they run side by side.
+class MegabyteTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MegabyteTest, TextsAgreeWithAnchoredRuns) {
+  std::mt19937 random(20261226);
+  std::string text;
+  text.reserve(1 << 20);
+  while (text.size() < (1u << 20)) text += "ab"[random() % 2];
+  for (std::size_t i = 0; i < text.size(); i += 1 + random() % 5000) text[i] = "xyc "[random() % 4];
+  const char* t = text.c_str();
+  const int length = static_cast<int>(text.size());
+  {
+    const char* pattern = GetParam();
+    SCOPED_TRACE(pattern);
+    int error = 0;
+    RegexPtr regex(regex_compile(pattern, 0, &error));
+    ASSERT_NE(regex, nullptr);
+    for (const int flags : {0, REGEX_SHORTEST, REGEX_STOP_AT_ACCEPT}) {
+      SCOPED_TRACE("flags " + std::to_string(flags));
+      int from = 0;
+      for (;;) {
+        int start = -1, found_length = -1;
+        RegexCaptures c = poisoned();
+        const int found = regex_search(regex.get(), flags, t, from, &start, &found_length, &c);
+        const int stop = found ? start : length + 1;
+        for (int s = from; s < stop; ++s)
+          ASSERT_EQ(regex_match(regex.get(), flags, t, s, nullptr), -1) << "start " << s;
+        if (!found) break;
+        RegexCaptures d = poisoned();
+        ASSERT_EQ(regex_match(regex.get(), flags, t, start, &d), found_length) << "start " << start;
+        ASSERT_EQ(captures_text(c, true), captures_text(d, true)) << "start " << start;
+        from = start + std::max(found_length, 1);
+        if (from > length) break;
+      }
+      // The last match: the furthest end, the earliest start of it
+      // (without REGEX_SHORTEST) or the latest.
+      int best_start = -1, best_end = -1;
+      for (int s = 0; s <= length; ++s) {
+        const int l = regex_match(regex.get(), flags, t, s, nullptr);
+        if (l < 0) continue;
+        if (s + l > best_end || (s + l == best_end && (flags & REGEX_SHORTEST))) {
+          best_start = s;
+          best_end = s + l;
+        }
+      }
+      int start = -1, found_length = -1;
+      const int found =
+          regex_search_last(regex.get(), flags, t, length, &start, &found_length, nullptr);
+      ASSERT_EQ(found, best_end >= 0 ? 1 : 0);
+      if (found) {
+        EXPECT_EQ(start, best_start);
+        EXPECT_EQ(start + found_length, best_end);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, MegabyteTest,
+                         ::testing::Values("a.{9}x", "a.{9}b", "x[ab]*y", "x([ab]*)(c|y)",
+                                           "b{3,}|ab*x", "c(a|b)?"));
 
 TEST(DifferentialTest, DeepPatternsCompileAsTheDefinitionSays) {
   const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261222));

@@ -70,6 +70,40 @@ TEST(LazyDfaTest, SearchesAgreeAcrossCacheResets) {
       << "the searching cache never filled: nothing was tested";
 }
 
+// Iteration from just past each match, and the last match below several
+// lengths, while the searching cache fills and starts over between the
+// matches.
+TEST(LazyDfaTest, IterationAndLastMatchesAgreeAcrossCacheResets) {
+  const RegexPtr regex = compiled("a.{13}x");
+  ASSERT_NE(regex, nullptr);
+  std::string text = random_text(30000, 14);
+  for (std::size_t i = 2999; i < text.size(); i += 3001) text[i] = 'x';
+  const char* t = text.c_str();
+  for (const int flags : {0, REGEX_STOP_AT_ACCEPT})
+    for (const int length : {30000, 29999, 15000, 11}) {
+      SCOPED_TRACE("flags " + std::to_string(flags) + " length " + std::to_string(length));
+      int start = -1, found = -1, reference_start = -1, reference_length = -1;
+      EXPECT_EQ(regex_search_last(regex.get(), flags, t, length, &start, &found, nullptr),
+                regex_search_last_reference(regex.get(), flags, t, length, &reference_start,
+                                            &reference_length, nullptr));
+      EXPECT_EQ(start, reference_start);
+      EXPECT_EQ(found, reference_length);
+      for (int from = 0, steps = 0; steps < 200; ++steps) {
+        start = found = reference_start = reference_length = -1;
+        const int got = regex_search(regex.get(), flags, t, from, &start, &found, nullptr);
+        ASSERT_EQ(got, regex_search_reference(regex.get(), flags, t, from, &reference_start,
+                                              &reference_length, nullptr));
+        ASSERT_EQ(start, reference_start);
+        ASSERT_EQ(found, reference_length);
+        if (!got) break;
+        from = start + 1;
+      }
+    }
+  ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
+  EXPECT_GT(regex->scratch->automata->searching.resets(), 0)
+      << "the searching cache never filled: nothing was tested";
+}
+
 }  // namespace
 
 namespace {

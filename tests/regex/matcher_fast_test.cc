@@ -232,6 +232,53 @@ TEST(MatcherFastTest, MillionCharacterTexts) {
   EXPECT_EQ(regex_match(alt.get(), 0, as.c_str(), 0, &c), -1);
 }
 
+// Captures of matches far longer than the rows kept for one block: the
+// replay works each block out again from the rows kept above it, also
+// where strings step over a block's edge. On a short text, where every row
+// is kept, the captures must be the walk's; on the long one of the same
+// shape, the same with every place after the opening moved on.
+TEST(MatcherFastTest, CapturesOfLongMatchesAcrossBlocksOfRows) {
+  const int shorter = 1001;
+  const int longer = 300001;
+  auto text_of = [](int n) {
+    std::string middle;
+    while (static_cast<int>(middle.size()) < n) middle += "ab";
+    return "ccx" + middle.substr(0, n) + "bycc";
+  };
+  for (const char* pattern :
+       {"x([ab]*)(b*)(a|b)y", "x((ab|ba)*)(ab|b)?(a|b)*y", "x(a(ba)*)(b|ab)(ba|b)?y"}) {
+    SCOPED_TRACE(pattern);
+    RegexPtr regex = compiled(pattern);
+    ASSERT_TRUE(regex);
+    const std::string short_text = text_of(shorter);
+    RegexCaptures walked{};
+    int start = -1, length = -1;
+    ASSERT_EQ(
+        regex_search_reference(regex.get(), 0, short_text.c_str(), 0, &start, &length, &walked), 1);
+    RegexCaptures fast{};
+    int fast_start = -1, fast_length = -1;
+    ASSERT_EQ(regex_search(regex.get(), 0, short_text.c_str(), 0, &fast_start, &fast_length, &fast),
+              1);
+    EXPECT_EQ(fast_start, start);
+    EXPECT_EQ(fast_length, length);
+    EXPECT_EQ(pairs_of(fast), pairs_of(walked));
+
+    const int moved = longer - shorter;
+    Pairs expected;
+    for (const auto& [from, count] : pairs_of(walked)) {
+      const bool opening = from <= 3;
+      expected.emplace_back(opening ? from : from + moved,
+                            opening && from + count > 3 ? count + moved : count);
+    }
+    const std::string long_text = text_of(longer);
+    RegexCaptures c{};
+    ASSERT_EQ(regex_search(regex.get(), 0, long_text.c_str(), 0, &fast_start, &fast_length, &c), 1);
+    EXPECT_EQ(fast_start, start);
+    EXPECT_EQ(fast_length, length + moved);
+    EXPECT_EQ(pairs_of(c), expected);
+  }
+}
+
 TEST(MatcherFastTest, BackReferencesKeepTheExhaustiveWalk) {
   Built b = program_from("(a)\\1", true);
   ASSERT_TRUE(b.eliminate_ok);

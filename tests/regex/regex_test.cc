@@ -227,10 +227,16 @@ TEST(RegexTest, SearchLast) {
       {"ab|b", "xab", 0, 3, {1, 1, 2}},
       {"ab|b", "xab", REGEX_SHORTEST, 3, {1, 2, 1}},
       {"abcd", "abc", 0, 3, {0, -1, -1}},
-      // A length beyond the text is cut to the text: no start past its end.
-      {"a*", "aa", 0, 1000, {1, 0, 2}},
-      {"a*", "aa", REGEX_SHORTEST, 2147483647, {1, 2, 0}},
       {"a", "a", 0, -5, {0, -1, -1}},
+      // Read from the length down, past the place where the best end was
+      // found only while an earlier start could still tie or beat it;
+      // strings step over positions.
+      {"a*b$", "xaab", 0, 4, {1, 1, 3}},
+      {"a*b$", "xaab", REGEX_SHORTEST, 4, {1, 3, 1}},
+      {"(ab|cd)*e$", "xabcde", 0, 6, {1, 1, 5}},
+      {"(abc|d)*e\\>", "abcabcdde", 0, 9, {1, 0, 9}},
+      {"abcd$|d$", "zabcd", 0, 5, {1, 1, 4}},
+      {"b|zabc$", "zabc", REGEX_SHORTEST, 4, {1, 0, 4}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(search_last(c.pattern, c.text, c.flags, c.length), c.expected)
@@ -265,9 +271,7 @@ TEST(RegexTest, SearchAndSearchLastCaptures) {
 TEST(RegexTest, OutOfRangeArgumentsFindNothing) {
   RegexPtr regex = compile("a*");
   int start = 9, length = 9;
-  EXPECT_EQ(regex_match(regex.get(), 0, "aa", 3, nullptr), -1);
   EXPECT_EQ(regex_match(regex.get(), 0, "aa", -1, nullptr), -1);
-  EXPECT_EQ(regex_search(regex.get(), 0, "aa", 3, &start, &length, nullptr), 0);
   EXPECT_EQ(regex_search(regex.get(), 0, "aa", -2147483647 - 1, &start, &length, nullptr), 0);
   EXPECT_EQ(start, 9);
   EXPECT_EQ(length, 9);
@@ -278,6 +282,19 @@ TEST(RegexTest, OutOfRangeArgumentsFindNothing) {
   EXPECT_EQ(regex_compile(nullptr, 0, &error), nullptr);
   EXPECT_NE(error, REGEX_ERR_NONE);
 }
+
+// An offset or length past the text's end breaks the interface's contract:
+// the calls never read the text before the offset, so only debug builds
+// can tell, and there they stop.
+#ifndef NDEBUG
+TEST(RegexDeathTest, PositionsPastTheTextAreCaughtInDebugBuilds) {
+  RegexPtr regex = compile("a*");
+  int start = 0, length = 0;
+  EXPECT_DEATH(regex_match(regex.get(), 0, "aa", 3, nullptr), "");
+  EXPECT_DEATH(regex_search(regex.get(), 0, "aa", 3, &start, &length, nullptr), "");
+  EXPECT_DEATH(regex_search_last(regex.get(), 0, "aa", 1000, &start, &length, nullptr), "");
+}
+#endif
 
 // Neither the length nor the nesting of a pattern changes what it gives:
 // chains and nesting thousands deep get the codes of the definition.

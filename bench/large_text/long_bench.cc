@@ -1,0 +1,355 @@
+// Iteration, long matches and searches for the last match: this library
+// against RE2 and PCRE2 with its JIT, all three in one process on the same
+// texts, taking turns in every round. Prints one Markdown table: per
+// workload the median time of each engine, and the medians of the rounds'
+// ratios with their range. Where captures are asked for, the memory the
+// call adds is shown too (the rise of peak RSS over the call).
+//
+//   long_bench [ROUNDS] [SCALE]
+//
+// ROUNDS defaults to 7; SCALE (default 1) multiplies every text size, so
+// that a smoke run can use 0.01.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include "regex/regex.h"
+#include "regex/regex_ptr.h"
+
+namespace {
+
+// Lowercase words and spaces, with no "x", no "y" and no "hello".
+std::string words_make(std::size_t size, std::uint32_t seed) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwz";
+  std::string text;
+  text.reserve(size + 16);
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  while (text.size() < size) {
+    const std::uint32_t length = 1 + next(9);
+    for (std::uint32_t i = 0; i < length; ++i) text += letters[next(sizeof letters - 1)];
+    text += ' ';
+  }
+  text.resize(size);
+  for (std::size_t at = text.find("hello"); at != std::string::npos; at = text.find("hello", at))
+    text[at + 4] = 'p';
+  return text;
+}
+
+// A "hello" about every `gap` bytes.
+std::string hellos_make(std::size_t size, std::size_t gap) {
+  std::string text = words_make(size, 7);
+  for (std::size_t at = gap / 2; at + 8 < size; at += gap) text.replace(at, 7, " hello ");
+  return text;
+}
+
+// Peak RSS can be put back to the current RSS; the rise over a call is the
+// memory it took at most.
+long status_kb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+  return -1;
+}
+void peak_reset() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Timing {
+  double ms;
+  long added_kb;
+  long result;  // what the engine found, compared across engines
+};
+
+Timing timed(const std::function<long()>& call) {
+  peak_reset();
+  const long before = status_kb("VmRSS:");
+  const auto begin = Clock::now();
+  const long result = call();
+  const auto end = Clock::now();
+  return Timing{std::chrono::duration<double, std::milli>(end - begin).count(),
+                status_kb("VmHWM:") - before, result};
+}
+
+struct Pcre2 {
+  explicit Pcre2(const std::string& pattern) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), pattern.size(), 0, &error,
+                         &offset, nullptr);
+    if (!code || pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+      std::fprintf(stderr, "long_bench: PCRE2 JIT can't take %s\n", pattern.c_str());
+      std::exit(2);
+    }
+    data = pcre2_match_data_create_from_pattern(code, nullptr);
+    stack = pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr);
+    context = pcre2_match_context_create(nullptr);
+    pcre2_jit_stack_assign(context, nullptr, stack);
+  }
+  ~Pcre2() {
+    pcre2_match_context_free(context);
+    pcre2_jit_stack_free(stack);
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+  }
+  Pcre2(const Pcre2&) = delete;
+  Pcre2& operator=(const Pcre2&) = delete;
+  // Start of the first match at or after `from`, -1 for none; *end its end.
+  long search(const std::string& text, std::size_t from, std::size_t* end) const {
+    if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, data,
+                    context) < 0)
+      return -1;
+    const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data);
+    *end = v[1];
+    return static_cast<long>(v[0]);
+  }
+  pcre2_code* code = nullptr;
+  pcre2_match_data* data = nullptr;
+  pcre2_jit_stack* stack = nullptr;
+  pcre2_match_context* context = nullptr;
+};
+
+RegexPtr own_compile(const std::string& pattern) {
+  int error = 0;
+  RegexPtr regex(regex_compile(pattern.c_str(), 0, &error));
+  if (!regex) {
+    std::fprintf(stderr, "long_bench: can't compile %s\n", pattern.c_str());
+    std::exit(2);
+  }
+  return regex;
+}
+
+// One workload: three calls that must give the same result.
+struct Workload {
+  std::string name;
+  std::function<long()> own;
+  std::function<long()> re2;
+  std::function<long()> pcre2;
+  bool memory = false;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string ratio_text(const std::vector<double>& v) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%.2f (%.2f to %.2f)", median(v),
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  return buffer;
+}
+
+void workload_run(const Workload& w, int rounds) {
+  std::vector<double> own, re2, pcre2, to_re2, to_pcre2;
+  long own_kb = 0, re2_kb = 0, pcre2_kb = 0;
+  for (int i = 0; i < rounds; ++i) {
+    const Timing a = timed(w.own);
+    const Timing b = timed(w.re2);
+    const Timing c = timed(w.pcre2);
+    if (a.result != b.result || a.result != c.result) {
+      std::fprintf(stderr, "long_bench: %s: flatten %ld, RE2 %ld, PCRE2 %ld\n", w.name.c_str(),
+                   a.result, b.result, c.result);
+      std::exit(1);
+    }
+    own.push_back(a.ms);
+    re2.push_back(b.ms);
+    pcre2.push_back(c.ms);
+    to_re2.push_back(a.ms / b.ms);
+    to_pcre2.push_back(a.ms / c.ms);
+    own_kb = std::max(own_kb, a.added_kb);
+    re2_kb = std::max(re2_kb, b.added_kb);
+    pcre2_kb = std::max(pcre2_kb, c.added_kb);
+  }
+  std::string memory = "";
+  if (w.memory) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%ld / %ld / %ld", own_kb, re2_kb, pcre2_kb);
+    memory = buffer;
+  }
+  std::printf("| %s | %.3g | %.3g | %.3g | %s | %s | %s |\n", w.name.c_str(), median(own),
+              median(re2), median(pcre2), ratio_text(to_re2).c_str(), ratio_text(to_pcre2).c_str(),
+              memory.c_str());
+  std::fflush(stdout);
+}
+
+// Every match, each search from the end of the last (one on after an empty
+// match): the number of matches.
+long own_loop(const Regex* regex, const std::string& text) {
+  long count = 0;
+  int start = 0, length = 0;
+  for (int from = 0; regex_search(regex, 0, text.c_str(), from, &start, &length, nullptr);) {
+    ++count;
+    from = start + std::max(length, 1);
+    if (from > static_cast<int>(text.size())) break;
+  }
+  return count;
+}
+long re2_loop(const RE2& regex, const std::string& text) {
+  long count = 0;
+  re2::StringPiece m;
+  for (std::size_t from = 0;
+       from <= text.size() && regex.Match(text, from, text.size(), RE2::UNANCHORED, &m, 1);) {
+    ++count;
+    from = static_cast<std::size_t>(m.data() - text.data()) + std::max<std::size_t>(m.size(), 1);
+  }
+  return count;
+}
+long pcre2_loop(const Pcre2& regex, const std::string& text) {
+  long count = 0;
+  std::size_t end = 0;
+  for (std::size_t from = 0; from <= text.size();) {
+    const long start = regex.search(text, from, &end);
+    if (start < 0) break;
+    ++count;
+    from = std::max(end, static_cast<std::size_t>(start) + 1);
+  }
+  return count;
+}
+// The start of the last match, found by a forward loop.
+long re2_last(const RE2& regex, const std::string& text) {
+  long last = -1;
+  re2::StringPiece m;
+  for (std::size_t from = 0;
+       from <= text.size() && regex.Match(text, from, text.size(), RE2::UNANCHORED, &m, 1);) {
+    last = m.data() - text.data();
+    from = static_cast<std::size_t>(last) + std::max<std::size_t>(m.size(), 1);
+  }
+  return last;
+}
+long pcre2_last(const Pcre2& regex, const std::string& text) {
+  long last = -1;
+  std::size_t end = 0;
+  for (std::size_t from = 0; from <= text.size();) {
+    const long start = regex.search(text, from, &end);
+    if (start < 0) break;
+    last = start;
+    from = std::max(end, static_cast<std::size_t>(start) + 1);
+  }
+  return last;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const double scale = argc > 2 ? std::atof(argv[2]) : 1.0;
+  auto megabytes = [scale](double mb) { return static_cast<std::size_t>(mb * 1e6 * scale); };
+
+  std::printf(
+      "| workload | flatten ms | RE2 ms | PCRE2-JIT ms | flatten / RE2 | flatten / PCRE2 "
+      "| KB added: flatten / RE2 / PCRE2 |\n");
+  std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
+
+  {
+    const std::string pattern = "hello";
+    RegexPtr own = own_compile(pattern);
+    const RE2 re2(pattern);
+    const Pcre2 pcre2(pattern);
+    for (double mb : {2.0, 4.0, 8.0, 16.0}) {
+      const std::string text = hellos_make(megabytes(mb), 4096);
+      workload_run(
+          Workload{"every `hello`, " + std::to_string(static_cast<int>(mb)) + " MB",
+                   [&] { return own_loop(own.get(), text); }, [&] { return re2_loop(re2, text); },
+                   [&] { return pcre2_loop(pcre2, text); }},
+          rounds);
+    }
+    const std::string text = hellos_make(megabytes(10), 4096);
+    workload_run(
+        Workload{"last `hello`, 10 MB (others loop forwards)",
+                 [&] {
+                   int start = -1, length = 0;
+                   regex_search_last(own.get(), 0, text.c_str(), static_cast<int>(text.size()),
+                                     &start, &length, nullptr);
+                   return static_cast<long>(start);
+                 },
+                 [&] { return re2_last(re2, text); }, [&] { return pcre2_last(pcre2, text); }},
+        rounds);
+  }
+
+  // One match over the whole text.
+  const std::string long_text = "x" + words_make(megabytes(100), 11) + "y";
+  for (const std::string pattern : {"x[a-z ]*y", "x([a-z ]*)y"}) {
+    const bool groups = pattern.find('(') != std::string::npos;
+    RegexPtr own = own_compile(pattern);
+    const RE2 re2(pattern);
+    const Pcre2 pcre2(pattern);
+    workload_run(Workload{"`" + pattern + "` matching 100 MB" + (groups ? ", captures" : ""),
+                          [&] {
+                            RegexCaptures captures{};
+                            int start = -1, length = 0;
+                            regex_search(own.get(), 0, long_text.c_str(), 0, &start, &length,
+                                         groups ? &captures : nullptr);
+                            return static_cast<long>(groups ? captures.pairs[0].length : length);
+                          },
+                          [&] {
+                            re2::StringPiece m[2];
+                            re2.Match(long_text, 0, long_text.size(), RE2::UNANCHORED, m,
+                                      groups ? 2 : 1);
+                            return static_cast<long>(m[groups ? 1 : 0].size());
+                          },
+                          [&] {
+                            std::size_t end = 0;
+                            const long start = pcre2.search(long_text, 0, &end);
+                            if (!groups) return static_cast<long>(end) - start;
+                            const PCRE2_SIZE* v = pcre2_get_ovector_pointer(pcre2.data);
+                            return static_cast<long>(v[3] - v[2]);
+                          },
+                          true},
+                 rounds);
+  }
+
+  {
+    const std::string pattern = "alphax$";
+    std::string text = words_make(megabytes(100), 13);
+    text.replace(text.size() - 6, 6, "alphax");
+    RegexPtr own = own_compile(pattern);
+    const RE2 re2(pattern);
+    const Pcre2 pcre2(pattern);
+    auto re2_call = [&] {
+      re2::StringPiece m;
+      return re2.Match(text, 0, text.size(), RE2::UNANCHORED, &m, 1)
+                 ? static_cast<long>(m.data() - text.data())
+                 : -1L;
+    };
+    auto pcre2_call = [&] {
+      std::size_t end = 0;
+      return pcre2.search(text, 0, &end);
+    };
+    workload_run(Workload{"`alphax$`, 100 MB, last match",
+                          [&] {
+                            int start = -1, length = 0;
+                            regex_search_last(own.get(), 0, text.c_str(),
+                                              static_cast<int>(text.size()), &start, &length,
+                                              nullptr);
+                            return static_cast<long>(start);
+                          },
+                          re2_call, pcre2_call},
+                 rounds);
+    workload_run(Workload{"`alphax$`, 100 MB, search",
+                          [&] {
+                            int start = -1, length = 0;
+                            regex_search(own.get(), 0, text.c_str(), 0, &start, &length, nullptr);
+                            return static_cast<long>(start);
+                          },
+                          re2_call, pcre2_call},
+                 rounds);
+  }
+  return 0;
+}
