@@ -60,8 +60,16 @@ TEST(FoldLineWrite, IndentationThenPrefixAndTextInsideTheEscapes) {
   EXPECT_EQ(line(0, "}}}", ""), "}}}\n");
   options.colour = 1;
   EXPECT_EQ(line(2, "... ", "t"), "  \x1b[33m... t\x1b[37m\n");
+  // -l writes no fold line of any kind, fold ends and CR LF lines included.
   options.no_fold_lines = 1;
-  EXPECT_EQ(line(2, "... ", "t"), "");
+  for (const std::string_view prefix : {"{{{ ", "... ", "::: ", ">>> ", "<<< ", "}}}"}) {
+    for (const LineEnd end : {LineEnd::lf, LineEnd::crlf}) {
+      EXPECT_EQ(
+          written([&](Output& output) { fold_line_write(output, options, 2, prefix, "t", end); }),
+          "")
+          << "-l wrote a '" << prefix << "' line";
+    }
+  }
 }
 
 }  // namespace

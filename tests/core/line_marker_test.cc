@@ -26,6 +26,8 @@ TEST(LineMarker, TemplatesAndNames) {
       {"#line %d \"%s\"", "inc/a.h", 12, "#line 12 \"inc/a.h\"\n"},
       {"#line %d \"%s\"", "a\"b\\c.h", 1, "#line 1 \"a\\\"b\\\\c.h\"\n"},
       {"//line %s:%d", "a\"b\\c.go", 7, "//line a\"b\\c.go:7\n"},
+      // Escaped inside the quotes only, however often they open and close.
+      {"%s \"%s\" %s \"%s\"", "a\"b\\", 2, "a\"b\\ \"a\\\"b\\\\\" a\"b\\ \"a\\\"b\\\\\"\n"},
       {"{-# LINE %d \"%s\" #-}", "-", 18446744073709551615u,
        "{-# LINE 18446744073709551615 \"-\" #-}\n"},
       {"100%% %s%s %d%d", "n", 3, "100% nn 33\n"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "regex/error.h"
@@ -178,6 +179,44 @@ TEST(ProgramTest, CompiledProgramsHaveNoDeadStates) {
     }
   }
   EXPECT_GT(with_dead, 0) << "no pattern left dead states: the pruning went untested";
+}
+
+// Dead both ways: a state that leads to the accept but that the start never
+// reaches goes, as does one the start reaches that leads nowhere. What stays
+// keeps its order, its flags and its edges' order.
+TEST(ProgramTest, PruningDropsStatesTheStartDoesNotReachAndDeadEnds) {
+  int error = 0;
+  ProgramPtr p = program_new(&error);
+  ASSERT_TRUE(p);
+  for (int i = 0; i < 5; ++i) program_state_new(p.get());
+  // 1 is the start, 3 accepts; 0 only leads to 3, 4 is reached but a dead end.
+  p->state_flags[3] = RS_ACCEPT;
+  ASSERT_TRUE(program_edge_emit(p.get(), 0, 3, RE_CHAR, char_operand('u')));
+  ASSERT_TRUE(program_edge_emit(p.get(), 1, 2, RE_CHAR, char_operand('a')));
+  ASSERT_TRUE(program_edge_emit(p.get(), 1, 4, RE_CHAR, char_operand('d')));
+  ASSERT_TRUE(program_edge_emit(p.get(), 2, 3, RE_CHAR, char_operand('b')));
+  ASSERT_TRUE(program_edge_emit(p.get(), 2, 3, RE_CHAR, char_operand('c')));
+  int start = -1;
+  ProgramPtr kept = program_prune(*p, 1, &start);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->state_count, 3) << "states 1, 2 and 3 are live, 0 and 4 dead";
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(kept->state_flags[0], 0);
+  EXPECT_EQ(kept->state_flags[1], 0);
+  EXPECT_EQ(kept->state_flags[2], RS_ACCEPT);
+  // A state's edges, as (character, target), in their list's order.
+  const auto edges_of = [](const RegexProgram& program, int u) {
+    std::vector<std::pair<int, int>> edges;
+    for (int e = program.edge_heads[u]; e != -1; e = program.edges[e].next)
+      edges.emplace_back(program.edges[e].operand.character, program.edges[e].target);
+    return edges;
+  };
+  EXPECT_EQ(kept->edge_count, 3);
+  EXPECT_EQ(edges_of(*kept, 0), (std::vector<std::pair<int, int>>{{'a', 1}}));
+  std::vector<std::pair<int, int>> renumbered = edges_of(*p, 2);
+  for (auto& edge : renumbered) edge.second = 2;
+  EXPECT_EQ(edges_of(*kept, 1), renumbered);
+  EXPECT_TRUE(edges_of(*kept, 2).empty());
 }
 
 // A program with no way to an accept keeps its start alone.
