@@ -22,8 +22,6 @@
 // after a few thousand characters) never shapes the coverage of the next.
 // Warming up matches long names first, so that the nested files' guesses
 // run on the automaton.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -47,24 +45,17 @@
 #include "core/folded_line.h"
 #include "core/output.h"
 #include "files/files.h"
+#include "fuzz/input_files.h"
 #include "languages/languages.h"
 
 namespace {
 
+using namespace input_files;
+
 constexpr std::array<const char*, 4> comment_starts = {"/*@@", "#", "", "--"};
 constexpr std::array<const char*, 4> file_names = {"top", "a", "b", "c"};
-constexpr std::string_view file_separator = "\n%%\n";
 
 std::string directory;
-
-void file_write(const std::string& path, std::string_view content) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (descriptor < 0 ||
-      ::write(descriptor, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
-    std::abort();
-  }
-  ::close(descriptor);
-}
 
 // Whether the word a virtual fold's title gives, after expansion, names one
 // of the directory's files (or nothing at all), the way the flattener itself
@@ -220,34 +211,10 @@ Flattened flatten_run(const std::string& path, const FlattenOptions& options, Bu
   return result;
 }
 
-// Whether some ':' has six digits or more after it. Such an indentation
-// number is worth a few unit tests, but each fold line and plain line behind
-// it writes up to 256 MB of tabs, which would slow the fuzzer to a crawl.
-bool indentation_huge(std::string_view text) {
-  for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
-       colon = text.find(':', colon + 1)) {
-    std::size_t digits = 0;
-    while (colon + 1 + digits < text.size() && text[colon + 1 + digits] >= '0' &&
-           text[colon + 1 + digits] <= '9') {
-      ++digits;
-    }
-    if (digits >= 6) return true;
-  }
-  return false;
-}
-
-void directory_remove() {
-  for (const char* name : file_names) ::unlink((directory + "/" + name).c_str());
-  ::rmdir(directory.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/flatten_fuzz.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  directory = pattern;
-  std::atexit(directory_remove);
+  directory = scratch_directory_make("flatten_fuzz");
   return 0;
 }
 
@@ -279,26 +246,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Buffers buffers{block_sizes[(data[1] >> 2) % block_sizes.size()],
                         output_capacities[(data[1] >> 4) % output_capacities.size()]};
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
-  if (indentation_huge(rest)) return 0;
+  // An indentation number of six digits is worth a few unit tests, but each
+  // fold line and plain line behind it writes up to 256 MB of tabs, which
+  // would slow the fuzzer to a crawl.
+  if (colon_digits_at_least(rest, 6)) return 0;
 
-  std::vector<std::string_view> files;
-  while (files.size() + 1 < file_names.size()) {
-    const std::size_t cut = rest.find(file_separator);
-    if (cut == std::string_view::npos) break;
-    files.push_back(rest.substr(0, cut));
-    rest.remove_prefix(cut + file_separator.size());
-  }
-  files.push_back(rest);
-
+  const std::vector<std::string_view> files = files_cut(rest, file_names.size());
+  files_place(directory, file_names, files);  // the names left over: missing nested files
   bool nested_safe = true;
-  for (std::size_t i = 0; i < file_names.size(); ++i) {
-    const std::string path = directory + "/" + file_names[i];
-    if (i < files.size()) {
-      file_write(path, files[i]);
-      nested_safe = nested_safe && virtual_folds_safe(files[i], start);
-    } else {
-      ::unlink(path.c_str());  // a missing nested file
-    }
+  for (const std::string_view file : files) {
+    nested_safe = nested_safe && virtual_folds_safe(file, start);
   }
 
   FlattenOptions options;

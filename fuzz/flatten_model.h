@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/options.h"
+#include "fuzz/input_files.h"
 
 namespace flatten_model {
 
@@ -267,18 +269,23 @@ struct Scan {
   bool nested_safe = true;
 };
 
+// The model's entries of `files`, written under the first of `names` in
+// `directory`.
+inline std::map<std::string, Entry> entries_make(const std::string& directory,
+                                                 std::span<const char* const> names,
+                                                 const std::vector<std::string>& files) {
+  std::map<std::string, Entry> entries;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string path = directory + "/" + names[i];
+    entries[path] = {&files[i], false, path};
+  }
+  return entries;
+}
+
 inline Scan scan(const std::vector<std::string>& files, const Settings& settings) {
   Scan result;
   for (const std::string& file : files) {
-    for (std::size_t colon = file.find(':'); colon != std::string::npos;
-         colon = file.find(':', colon + 1)) {
-      std::size_t digits = 0;
-      while (colon + 1 + digits < file.size() && file[colon + 1 + digits] >= '0' &&
-             file[colon + 1 + digits] <= '9') {
-        ++digits;
-      }
-      if (digits >= 4) result.run = false;
-    }
+    if (input_files::colon_digits_at_least(file, 4)) result.run = false;
     std::string_view rest = file;
     while (!rest.empty()) {
       const std::size_t newline = rest.find('\n');

@@ -41,37 +41,22 @@
 #include "core/output.h"
 #include "core/output_file.h"
 #include "fuzz/flatten_model.h"
+#include "fuzz/input_files.h"
 #include "languages/languages.h"
 
 namespace {
 
 using namespace flatten_model;
+using namespace input_files;
 
 constexpr std::array<const char*, 4> comment_starts = {"/*@@", "#", "", "--"};
 // Regular files; "k" links to "a", "d/l" to "top" and "d/m" to "d".
 constexpr std::array<const char*, 11> file_names = {"top", "a",   "b",   "c",   "h", "i",
                                                     "d/a", "d/b", "d/h", "d/i", "j"};
-constexpr std::string_view file_separator = "\n%%\n";
 // Expanded in words as $(FUZZ_DIRECTORY).
 constexpr const char* variable_name = "FUZZ_DIRECTORY";
 
 std::string directory;
-
-void file_write(const std::string& path, std::string_view content) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (descriptor < 0 ||
-      ::write(descriptor, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
-    std::abort();
-  }
-  ::close(descriptor);
-}
-
-void directory_remove() {
-  for (const char* name : file_names) ::unlink((directory + "/" + name).c_str());
-  for (const char* name : {"k", "d/l", "d/m"}) ::unlink((directory + "/" + name).c_str());
-  ::rmdir((directory + "/d").c_str());
-  ::rmdir(directory.c_str());
-}
 
 struct Flattened {
   std::string output;
@@ -108,10 +93,7 @@ Flattened flatten_run(const std::string& path, const Settings& settings, std::si
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/flatten_model_fuzz.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  directory = pattern;
-  std::atexit(directory_remove);
+  directory = scratch_directory_make("flatten_model_fuzz");
   if (::mkdir((directory + "/d").c_str(), 0700) != 0 ||
       ::symlink("a", (directory + "/k").c_str()) != 0 ||
       ::symlink("../top", (directory + "/d/l").c_str()) != 0 ||
@@ -139,29 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t capacity = output_capacities[(data[1] >> 6) & 3];
 
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
-  std::vector<std::string> files;
-  while (files.size() + 1 < file_names.size()) {
-    const std::size_t cut = rest.find(file_separator);
-    if (cut == std::string_view::npos) break;
-    files.emplace_back(rest.substr(0, cut));
-    rest.remove_prefix(cut + file_separator.size());
-  }
-  files.emplace_back(rest);
+  const std::vector<std::string_view> cut = files_cut(rest, file_names.size());
+  const std::vector<std::string> files(cut.begin(), cut.end());
 
   const Scan checked = scan(files, settings);
   if (!checked.run) return 0;
   if (!checked.nested_safe) o.show_open_virtual_folds = o.show_all_virtual_folds = 0;
 
-  std::map<std::string, Entry> entries;
-  for (std::size_t i = 0; i < file_names.size(); ++i) {
-    const std::string path = directory + "/" + file_names[i];
-    if (i < files.size()) {
-      file_write(path, files[i]);
-      entries[path] = {&files[i], false, path};
-    } else {
-      ::unlink(path.c_str());
-    }
-  }
+  files_place(directory, file_names, files);
+  std::map<std::string, Entry> entries = entries_make(directory, file_names, files);
   const auto link = [&](const char* name, const char* target) {
     const auto found = entries.find(directory + "/" + target);
     if (found != entries.end()) entries[directory + "/" + name] = found->second;

@@ -30,37 +30,20 @@
 
 #include "cli/run.h"
 #include "fuzz/flatten_model.h"
+#include "fuzz/input_files.h"
 
 namespace {
 
 using namespace flatten_model;
+using namespace input_files;
 
 constexpr std::array<const char*, 7> file_names = {"top", "a", "b", "h", "d/a", "d/h", "i"};
-constexpr std::string_view file_separator = "\n%%\n";
 
 std::string directory;
-
-void file_write(const std::string& path, std::string_view content) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (descriptor < 0 ||
-      ::write(descriptor, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
-    std::abort();
-  }
-  ::close(descriptor);
-}
 
 std::string file_read(const std::string& path) {
   std::ifstream stream(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-void directory_remove() {
-  for (const char* name : file_names) ::unlink((directory + "/" + name).c_str());
-  for (const char* name : {"languages.ini", "out", "err"}) {
-    ::unlink((directory + "/" + name).c_str());
-  }
-  ::rmdir((directory + "/d").c_str());
-  ::rmdir(directory.c_str());
 }
 
 struct Captured {
@@ -99,10 +82,7 @@ Captured run_captured(std::vector<std::string> arguments) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/flatten_run_fuzz.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  directory = pattern;
-  std::atexit(directory_remove);
+  directory = scratch_directory_make("flatten_run_fuzz");
   if (::mkdir((directory + "/d").c_str(), 0700) != 0) std::abort();
   file_write(directory + "/languages.ini",
              "language_create \"top\" \"#\" \"\" \"\"\n"
@@ -120,14 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.default_start = default_alt ? settings.alt_start : settings.top_start;
 
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
-  std::vector<std::string> files;
-  while (files.size() + 1 < file_names.size()) {
-    const std::size_t cut = rest.find(file_separator);
-    if (cut == std::string_view::npos) break;
-    files.emplace_back(rest.substr(0, cut));
-    rest.remove_prefix(cut + file_separator.size());
-  }
-  files.emplace_back(rest);
+  const std::vector<std::string_view> cut = files_cut(rest, file_names.size());
+  const std::vector<std::string> files(cut.begin(), cut.end());
   const Scan checked = scan(files, settings);
   if (!checked.run) return 0;
 
@@ -146,16 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o.colour = colour == 1;  // standard output is no terminal
   if (default_alt) arguments.insert(arguments.end(), {"-d", "alt"});
 
-  std::map<std::string, Entry> entries;
-  for (std::size_t i = 0; i < file_names.size(); ++i) {
-    const std::string path = directory + "/" + file_names[i];
-    if (i < files.size()) {
-      file_write(path, files[i]);
-      entries[path] = {&files[i], false, path};
-    } else {
-      ::unlink(path.c_str());
-    }
-  }
+  files_place(directory, file_names, files);
+  std::map<std::string, Entry> entries = entries_make(directory, file_names, files);
   entries[directory + "/d"] = {nullptr, true, directory + "/d"};
 
   std::vector<std::string> inputs;
