@@ -325,6 +325,20 @@ std::string options_text(const FlattenOptions& options) {
   return text.empty() ? "no options" : text.substr(1);
 }
 
+// The option set numbered `set`: bits 0-4 are -f, -F, -v, -V and -l, bit 5
+// colour.
+FlattenOptions options_of(int set) {
+  FlattenOptions options;
+  options.show_open_folds = set & 1;
+  options.show_all_folds = (set >> 1) & 1;
+  options.show_open_virtual_folds = (set >> 2) & 1;
+  options.show_all_virtual_folds = (set >> 3) & 1;
+  options.no_fold_lines = (set >> 4) & 1;
+  options.colour = (set >> 5) & 1;
+  options.line_markers = (set >> 6) & 1;
+  return options;
+}
+
 // Under every option set, each line is written or left out as the display
 // rules say: above all, nothing inside a hidden fold is written, neither its
 // text nor a fold line, not even of a fold inside it whose contents would be
@@ -377,12 +391,7 @@ TEST_F(Flattening, DisplayRulesUnderEveryOptionSet) {
   write("top.txt", file_text("top.txt"));
   write("n.txt", file_text("n.txt"));
   for (int set = 0; set < 32; ++set) {
-    options = FlattenOptions();
-    options.show_open_folds = set & 1;
-    options.show_all_folds = (set >> 1) & 1;
-    options.show_open_virtual_folds = (set >> 2) & 1;
-    options.show_all_virtual_folds = (set >> 3) & 1;
-    options.no_fold_lines = (set >> 4) & 1;
+    options = options_of(set);
     SCOPED_TRACE(options_text(options));
     std::vector<LineRule> rules;
     std::set<std::string> opened;
@@ -452,14 +461,7 @@ TEST_F(Flattening, CrLfFilesComeOutInCrLfUnderEveryOptionSet) {
       std::string("#Sab\0cd:5\n#E\n", 13) + "tail\n";
   const std::string nested = "nested\n#Sin nested:1\ndeep\n#E\n";
   for (int set = 0; set < 128; ++set) {
-    options = FlattenOptions();
-    options.show_open_folds = set & 1;
-    options.show_all_folds = (set >> 1) & 1;
-    options.show_open_virtual_folds = (set >> 2) & 1;
-    options.show_all_virtual_folds = (set >> 3) & 1;
-    options.no_fold_lines = (set >> 4) & 1;
-    options.colour = (set >> 5) & 1;
-    options.line_markers = (set >> 6) & 1;
+    options = options_of(set);
     SCOPED_TRACE(options_text(options) + (options.colour ? " with colour" : "") +
                  (options.line_markers ? " with -L" : ""));
     write("top.txt", top);
@@ -599,13 +601,8 @@ TEST_F(Flattening, LineMarkersUnderEveryOptionSet) {
     write(name, text);
   }
   for (int set = 0; set < 32; ++set) {
-    options = FlattenOptions();
+    options = options_of(set);
     options.line_markers = 1;
-    options.show_open_folds = set & 1;
-    options.show_all_folds = (set >> 1) & 1;
-    options.show_open_virtual_folds = (set >> 2) & 1;
-    options.show_all_virtual_folds = (set >> 3) & 1;
-    options.no_fold_lines = (set >> 4) & 1;
     SCOPED_TRACE(options_text(options));
     for (const std::size_t capacity : {std::size_t{3}, Output::default_capacity}) {
       const auto [output, message] = flatten("top.txt", capacity);

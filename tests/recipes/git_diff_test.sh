@@ -10,11 +10,8 @@ set -uo pipefail
 source "$(dirname "$0")/recipe_setup.sh" "$@" git
 
 repo=$scratch/repo
-mkdir -p "$repo/src"
-cd "$repo" || exit 1
-git init -q
-git config user.name tester
-git config user.email tester@example.org
+git_repo_enter "$repo"
+mkdir -p src
 # The recipe.
 git config diff.flatten.textconv flatten-textconv
 printf '%s\n' '*.[ch] diff=flatten' 'CMakeLists.txt diff=flatten' >.gitattributes

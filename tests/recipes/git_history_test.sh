@@ -10,11 +10,7 @@ set -uo pipefail
 source "$(dirname "$0")/recipe_setup.sh" "$@" git
 
 repo=$scratch/repo
-mkdir -p "$repo"
-cd "$repo" || exit 1
-git init -q
-git config user.name tester
-git config user.email tester@example.org
+git_repo_enter "$repo"
 printf '%s\n' '*.[ch] diff=flatten' >.gitattributes
 
 cp "$source_dir/examples/main.c" main.c

@@ -26,6 +26,14 @@ failures=0
 fail() { echo "FAIL: $*"; ((failures++)); }
 # expect_line TEXT NAME: TEXT (the output of a tool) has the whole line NAME.
 expect_line() { grep -qxF -- "$2" <<<"$1" || fail "no line '$2' in:"$'\n'"$1"; }
+# git_repo_enter DIR: makes DIR an empty git repository with a committer
+# and enters it.
+git_repo_enter() {
+  mkdir -p "$1" && cd "$1" || exit 1
+  git init -q
+  git config user.name tester
+  git config user.email tester@example.org
+}
 finish() {
   ((failures)) && { echo "$failures check(s) failed"; exit 1; }
   echo "all checks passed"
