@@ -37,14 +37,13 @@
 #include <string_view>
 #include <vector>
 
-#include "base/diagnostics.h"
-#include "base/file_ptr.h"
 #include "base/line_reader.h"
 #include "base/options.h"
 #include "core/flattener.h"
 #include "core/folded_line.h"
 #include "core/output.h"
 #include "files/files.h"
+#include "fuzz/flatten_caught.h"
 #include "fuzz/input_files.h"
 #include "languages/languages.h"
 
@@ -198,16 +197,9 @@ Flattened flatten_run(const std::string& path, const FlattenOptions& options, Bu
         if (capture) result.output.append(text);
       },
       buffers.output);
-  const FilePtr top(std::fopen(path.c_str(), "r"));
-  if (!top) std::abort();
-  try {
-    FlattenRun run{options, output, languages};
-    run.block_size = buffers.block;
-    file_flatten(run, path.c_str(), top.get(), 0, languages.entries.front());
-  } catch (const FatalError& error) {
-    result.message = error.message;
-  }
-  output.flush();
+  FlattenRun run{options, output, languages};
+  run.block_size = buffers.block;
+  result.message = flatten_caught(run, path, languages.entries.front());
   return result;
 }
 

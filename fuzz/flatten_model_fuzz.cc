@@ -33,13 +33,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/diagnostics.h"
-#include "base/file_ptr.h"
 #include "base/line_reader.h"
 #include "base/options.h"
 #include "core/flattener.h"
 #include "core/output.h"
 #include "core/output_file.h"
+#include "fuzz/flatten_caught.h"
 #include "fuzz/flatten_model.h"
 #include "fuzz/input_files.h"
 #include "languages/languages.h"
@@ -76,17 +75,10 @@ Flattened flatten_run(const std::string& path, const Settings& settings, std::si
   }
   Flattened result;
   Output output([&](std::string_view text) { result.output.append(text); }, capacity);
-  const FilePtr top(std::fopen(path.c_str(), "r"));
-  if (!top) std::abort();
-  try {
-    FlattenRun run{settings.options, output, table};
-    run.block_size = block;
-    run.output_file = output_file;
-    file_flatten(run, path.c_str(), top.get(), 0, table.entries[1]);
-  } catch (const FatalError& error) {
-    result.message = error.message;
-  }
-  output.flush();
+  FlattenRun run{settings.options, output, table};
+  run.block_size = block;
+  run.output_file = output_file;
+  result.message = flatten_caught(run, path, table.entries[1]);
   return result;
 }
 
