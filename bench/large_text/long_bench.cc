@@ -23,6 +23,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include "bench/word_text.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
 
@@ -30,22 +31,8 @@ namespace {
 
 // Lowercase words and spaces, with no "x", no "y" and no "hello".
 std::string words_make(std::size_t size, std::uint32_t seed) {
-  static const char letters[] = "abcdefghijklmnopqrstuvwz";
-  std::string text;
-  text.reserve(size + 16);
-  auto next = [&seed](std::uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  while (text.size() < size) {
-    const std::uint32_t length = 1 + next(9);
-    for (std::uint32_t i = 0; i < length; ++i) text += letters[next(sizeof letters - 1)];
-    text += ' ';
-  }
-  text.resize(size);
-  for (std::size_t at = text.find("hello"); at != std::string::npos; at = text.find("hello", at))
-    text[at + 4] = 'p';
-  return text;
+  return word_text_make(size,
+                        {.letters = "abcdefghijklmnopqrstuvwz", .seed = seed, .lines = false});
 }
 
 // A "hello" about every `gap` bytes.

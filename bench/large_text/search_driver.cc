@@ -20,28 +20,14 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include "bench/word_text.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
 
 namespace {
 
 std::string text_make(std::size_t size, bool near_start) {
-  static const char letters[] = "abcdefghijklmnopqrstuvwyz";  // no x
-  std::string text;
-  text.reserve(size + 1);
-  std::uint32_t seed = 2024;
-  auto next = [&seed](std::uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  while (text.size() < size) {
-    const std::uint32_t length = 1 + next(9);
-    for (std::uint32_t i = 0; i < length; ++i) text += letters[next(sizeof letters - 1)];
-    text += next(12) == 0 ? '\n' : ' ';
-  }
-  text.resize(size);
-  for (std::size_t at = text.find("hello"); at != std::string::npos; at = text.find("hello", at))
-    text[at + 4] = 'p';
+  std::string text = word_text_make(size);
   const std::string planted = " hello quux ";
   const std::size_t at = near_start ? 1000 : size - 100;
   text.replace(at, planted.size(), planted);
