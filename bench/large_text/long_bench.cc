@@ -143,7 +143,12 @@ std::string ratio_text(const std::vector<double>& v) {
   return buffer;
 }
 
-void workload_run(const Workload& w, int rounds) {
+// The times of one workload's rounds, in order.
+struct RoundTimes {
+  std::vector<double> own, re2;
+};
+
+RoundTimes workload_run(const Workload& w, int rounds) {
   std::vector<double> own, re2, pcre2, to_re2, to_pcre2;
   long own_kb = 0, re2_kb = 0, pcre2_kb = 0;
   for (int i = 0; i < rounds; ++i) {
@@ -174,6 +179,18 @@ void workload_run(const Workload& w, int rounds) {
               median(re2), median(pcre2), ratio_text(to_re2).c_str(), ratio_text(to_pcre2).c_str(),
               memory.c_str());
   std::fflush(stdout);
+  return RoundTimes{own, re2};
+}
+
+// Per round, how many times as long the larger text took: the median and
+// range over the rounds, for this library and for RE2.
+std::string doubling_text(const RoundTimes& smaller, const RoundTimes& larger) {
+  std::vector<double> own, re2;
+  for (std::size_t i = 0; i < smaller.own.size(); ++i) {
+    own.push_back(larger.own[i] / smaller.own[i]);
+    re2.push_back(larger.re2[i] / smaller.re2[i]);
+  }
+  return ratio_text(own) + ", RE2 " + ratio_text(re2);
 }
 
 // Every match, each search from the end of the last (one on after an empty
@@ -244,18 +261,26 @@ int main(int argc, char** argv) {
       "| KB added: flatten / RE2 / PCRE2 |\n");
   std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
 
+  // Each doubling of the iterated text, printed under the table.
+  std::vector<std::string> doublings;
   {
     const std::string pattern = "hello";
     RegexPtr own = own_compile(pattern);
     const RE2 re2(pattern);
     const Pcre2 pcre2(pattern);
-    for (double mb : {2.0, 4.0, 8.0, 16.0}) {
+    RoundTimes smaller;
+    for (double mb : {2.0, 4.0, 8.0, 16.0, 32.0}) {
       const std::string text = hellos_make(megabytes(mb), 4096);
-      workload_run(
+      const RoundTimes times = workload_run(
           Workload{"every `hello`, " + std::to_string(static_cast<int>(mb)) + " MB",
                    [&] { return own_loop(own.get(), text); }, [&] { return re2_loop(re2, text); },
                    [&] { return pcre2_loop(pcre2, text); }},
           rounds);
+      if (!smaller.own.empty())
+        doublings.push_back("every `hello`, " + std::to_string(static_cast<int>(mb / 2)) + " to " +
+                            std::to_string(static_cast<int>(mb)) + " MB: flatten " +
+                            doubling_text(smaller, times));
+      smaller = times;
     }
     const std::string text = hellos_make(megabytes(10), 4096);
     workload_run(
@@ -338,5 +363,7 @@ int main(int argc, char** argv) {
                           re2_call, pcre2_call},
                  rounds);
   }
+  std::printf("\nEach doubling of the text, per round (median, range):\n\n");
+  for (const std::string& line : doublings) std::printf("- %s\n", line.c_str());
   return 0;
 }
