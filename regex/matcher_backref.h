@@ -27,6 +27,7 @@ class MatchBudget {
     return left_ >= 0;
   }
   bool spent() const { return left_ < 0; }
+  long long left() const { return left_; }
 
  private:
   long long left_;
