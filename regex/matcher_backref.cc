@@ -435,7 +435,15 @@ int program_search_backref(const RegexProgram& program, const BackrefPlan& plan,
                            RegexCaptures* captures, MatchBudget& budget) {
   KeySet memo;  // only runs that found nothing fill it, so it holds only failures
   // A start is tried only while the shortest match still fits in the text.
-  for (int s = first; end.within(static_cast<long long>(s) + min_length); ++s) {
+  const bool skip = !budget.bounded() && plan.first.kind != Prefilter::kNone;
+  for (int s = first;; ++s) {
+    if (skip) {
+      // Only configurations of the skipped starts' walks, which found
+      // nothing, go unremembered.
+      s = prefilter_next(plan.first, reinterpret_cast<const unsigned char*>(text), s);
+      if (s < 0) return 0;
+    }
+    if (!end.within(static_cast<long long>(s) + min_length)) return 0;
     const std::ptrdiff_t found = program_run_backref(program, plan, flags, text, s, end,
                                                      start_state, captures, &memo, budget);
     if (budget.spent() || end.too_long()) return 0;

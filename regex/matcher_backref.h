@@ -20,8 +20,13 @@
 // unbounded budget never runs out.
 class MatchBudget {
  public:
-  static MatchBudget unbounded() { return MatchBudget(std::numeric_limits<long long>::max()); }
+  static MatchBudget unbounded() {
+    MatchBudget budget(std::numeric_limits<long long>::max());
+    budget.bounded_ = false;
+    return budget;
+  }
   explicit MatchBudget(long long units) : left_(units) {}
+  bool bounded() const { return bounded_; }
   bool spend(long long units) {
     left_ -= units;
     return left_ >= 0;
@@ -31,6 +36,7 @@ class MatchBudget {
 
  private:
   long long left_;
+  bool bounded_ = true;
 };
 
 // As program_run, with the limit at the text's end as `end` finds it (the
@@ -51,8 +57,10 @@ std::ptrdiff_t program_run_backref(const RegexProgram& program, const BackrefPla
                                    MatchBudget& budget);
 
 // As program_search_fast, trying starts only while `min_length` characters
-// still fit in the text before `end`, and program_search_last_fast; 0 with
-// nothing changed also when the budget runs out or the text is too long.
+// still fit in the text before `end` (and without a bound only where the
+// plan's prefilter lets a match begin), and program_search_last_fast; 0
+// with nothing changed also when the budget runs out or the text is too
+// long.
 int program_search_backref(const RegexProgram& program, const BackrefPlan& plan, int flags,
                            const char* text, int first, std::uint32_t min_length, TextEnd& end,
                            int start_state, int* match_start, int* match_end,

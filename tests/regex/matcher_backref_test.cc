@@ -244,10 +244,10 @@ std::vector<int> offsets_for(int length) {
 
 // The walk that finds the text's end at its NUL must be the walk given the
 // length: the same end, captures and work under every budget up to what it
-// needs, so the bounded operations give up exactly where they did. The
-// cases put the end where it decides something: a copy that would run past
-// it, "$", an end that settles the walk, a shortest match that no longer
-// fits.
+// needs, so the bounded operations give up exactly where they did (and
+// without a bound, the same match). The cases put the end where it decides
+// something: a copy that would run past it, "$", an end that settles the
+// walk, a shortest match that no longer fits.
 TEST(MatcherBackrefTest, FindingTheEndAtTheNulChangesNoResultAndNoWork) {
   const char* const patterns[] = {"(ab)\\1",    "(l+)o\\1",     "(a*)\\1$",      "(.*)\\1",
                                   "(a|b)*\\1",  "(a*)*\\1b",    "((a)|b)*\\2c?", "(a)\\1.*",
@@ -306,6 +306,13 @@ TEST(MatcherBackrefTest, FindingTheEndAtTheNulChangesNoResultAndNoWork) {
           };
           const long long plenty = 1000000;
           const long long work = same_under(plenty);
+          // Without a bound the search skips to where the prefilter lets a
+          // match begin: the same match, with other work.
+          MatchBudget unbounded = MatchBudget::unbounded(), bounded(plenty);
+          const std::string skipping = search_found(unbounded);
+          const std::string trying = search_found(bounded);
+          EXPECT_EQ(skipping.substr(0, skipping.find(" left")),
+                    trying.substr(0, trying.find(" left")));
           // Small budgets one by one, then every tenth more up to the work
           // needed, and either side of it.
           for (long long units = 0; units < work + 2; units += std::max(1LL, units / 10))
