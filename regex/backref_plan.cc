@@ -338,5 +338,6 @@ BackrefPlan backref_plan_make(const RegexProgram& p, int start) {
   zero_reach_find(p, plan);
   idle_marks_find(p, levels, plan);
   reverse_lists_make(p, plan);
+  plan.first = prefilter_make(p, start);
   return plan;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "regex/prefilter.h"
 #include "regex/program.h"
 
 // Levels are numbered by the first state inside the group (the target of
@@ -36,6 +37,9 @@ struct BackrefPlan {
   std::vector<int> level_parent;  // per level, -1 for the root and levels no path reaches
   std::vector<int> reverse_head;  // per state: the list's last edge
   std::vector<int> reverse_next;  // per edge: the one before it in its list
+  // Where a match can begin, for searches without a work bound (a bounded
+  // one charges every start's walk, so it tries them all).
+  Prefilter first;
 };
 
 // A back-reference is dead when, on every path to it, fewer groups of its

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "regex/edge_check.h"
+#include "regex/text_end.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct Run {
   const BackrefPlan& plan;
   int flags;
   const unsigned char* text;
-  int limit;
+  TextEnd& end;
   Order order;
   bool with_captures;
   KeySet* memo;
@@ -76,13 +77,13 @@ struct Run {
   unsigned call = 0;
   int current = 0;
 
-  Run(const RegexProgram& p, const BackrefPlan& pl, int f, const char* t, int l, Order o, bool c,
-      KeySet* m, MatchBudget& b)
+  Run(const RegexProgram& p, const BackrefPlan& pl, int f, const char* t, TextEnd& e, Order o,
+      bool c, KeySet* m, MatchBudget& b)
       : program(p),
         plan(pl),
         flags(f),
         text(reinterpret_cast<const unsigned char*>(t)),
-        limit(l),
+        end(e),
         order(o),
         with_captures(c),
         memo(m),
@@ -123,7 +124,7 @@ struct Run {
     // without captures an equal one changes nothing): the answer is
     // settled, whatever is left to walk. A budget that runs out afterwards
     // must not undo it.
-    if (shortest ? p == origin && !with_captures : p == limit) done = true;
+    if (shortest ? p == origin && !with_captures : end.at_end(p)) done = true;
   }
 
   void accept_backward(int p) {
@@ -139,8 +140,12 @@ struct Run {
   void walk(int p, int s) {
     // Positions never go back on a forward walk, so nothing past the limit
     // can record an end: neither read nor charge it. (A backward walk starts
-    // at or before the limit.)
-    if (p > limit) return;
+    // at or before the limit.) Up to the text's NUL the walk needs no check:
+    // no step goes over it.
+    if (p > end.sure() && !end.within(p)) {
+      if (end.too_long()) done = true;
+      return;
+    }
     if (!budget.spend(1)) {
       done = true;
       return;
@@ -182,7 +187,7 @@ struct Run {
     if (group >= frames[current].count) return -1;
     const RegexCapturePair& capture = pair(current, group);
     // A copy that would end past the limit is neither compared nor charged.
-    if (capture.length > limit - p) return -1;
+    if (!end.within(static_cast<long long>(p) + capture.length)) return -1;
     budget.spend(capture.length / 32);
     for (int i = 0; i < capture.length; ++i)
       if (text[p + i] != text[capture.start + i]) return -1;  // the NUL never equals
@@ -376,19 +381,19 @@ void captures_copy(const RegexCaptures& from, RegexCaptures* to) {
 }
 
 std::ptrdiff_t run_remembering(const RegexProgram& program, const BackrefPlan& plan, int flags,
-                               const char* text, int start, int limit, int start_state,
+                               const char* text, int start, TextEnd& end, int start_state,
                                RegexCaptures* captures, KeySet* memo, MatchBudget& budget) {
   const bool backward_too = memo && captures && (flags & REGEX_SHORTEST);
-  Run first(program, plan, flags, text, limit, Order::kForward, captures && !backward_too, memo,
+  Run first(program, plan, flags, text, end, Order::kForward, captures && !backward_too, memo,
             budget);
   first.execute(start, start_state);
-  if (budget.spent() || first.best < 0) return -1;
+  if (budget.spent() || end.too_long() || first.best < 0) return -1;
   if (!backward_too) {
     if (captures) captures_copy(first.found, captures);
     return first.best;
   }
   KeySet own;
-  Run second(program, plan, flags, text, limit, Order::kBackward, true, &own, budget);
+  Run second(program, plan, flags, text, end, Order::kBackward, true, &own, budget);
   second.wanted = first.best;
   second.execute(start, start_state);
   if (budget.spent()) return -1;
@@ -401,35 +406,50 @@ std::ptrdiff_t run_remembering(const RegexProgram& program, const BackrefPlan& p
 // When the memory cannot be allocated the plain exhaustive walk, which
 // needs less, answers instead.
 std::ptrdiff_t program_run_backref(const RegexProgram& program, const BackrefPlan& plan, int flags,
-                                   const char* text, std::ptrdiff_t start, std::ptrdiff_t limit,
-                                   int start_state, RegexCaptures* captures, KeySet* memo,
-                                   MatchBudget& budget) {
+                                   const char* text, int start, TextEnd& end, int start_state,
+                                   RegexCaptures* captures, KeySet* memo, MatchBudget& budget) {
   if (!plan.live) memo = nullptr;  // nothing to remember without a live back-reference
-  const int from = static_cast<int>(start);
-  const int last = static_cast<int>(limit);
   try {
-    return run_remembering(program, plan, flags, text, from, last, start_state, captures, memo,
+    return run_remembering(program, plan, flags, text, start, end, start_state, captures, memo,
                            budget);
   } catch (const std::bad_alloc&) {
     if (!memo) throw;
     memo->clear();
-    return run_remembering(program, plan, flags, text, from, last, start_state, captures, nullptr,
+    return run_remembering(program, plan, flags, text, start, end, start_state, captures, nullptr,
                            budget);
   }
 }
 
+std::ptrdiff_t program_run_backref(const RegexProgram& program, const BackrefPlan& plan, int flags,
+                                   const char* text, std::ptrdiff_t start, std::ptrdiff_t limit,
+                                   int start_state, RegexCaptures* captures, KeySet* memo,
+                                   MatchBudget& budget) {
+  TextEnd end = TextEnd::at(static_cast<int>(limit));
+  return program_run_backref(program, plan, flags, text, static_cast<int>(start), end, start_state,
+                             captures, memo, budget);
+}
+
 int program_search_backref(const RegexProgram& program, const BackrefPlan& plan, int flags,
-                           const char* text, int first, int last, int limit, int start_state,
-                           int* match_start, int* match_end, RegexCaptures* captures,
-                           MatchBudget& budget) {
+                           const char* text, int first, std::uint32_t min_length, TextEnd& end,
+                           int start_state, int* match_start, int* match_end,
+                           RegexCaptures* captures, MatchBudget& budget) {
   KeySet memo;  // only runs that found nothing fill it, so it holds only failures
-  for (int s = first; s <= last; ++s) {
-    const std::ptrdiff_t end = program_run_backref(program, plan, flags, text, s, limit,
-                                                   start_state, captures, &memo, budget);
-    if (budget.spent()) return 0;
-    if (end >= 0) {
+  // A start is tried only while the shortest match still fits in the text.
+  const bool skip = !budget.bounded() && plan.first.kind != Prefilter::kNone;
+  for (int s = first;; ++s) {
+    if (skip) {
+      // Only configurations of the skipped starts' walks, which found
+      // nothing, go unremembered.
+      s = prefilter_next(plan.first, reinterpret_cast<const unsigned char*>(text), s);
+      if (s < 0) return 0;
+    }
+    if (!end.within(static_cast<long long>(s) + min_length)) return 0;
+    const std::ptrdiff_t found = program_run_backref(program, plan, flags, text, s, end,
+                                                     start_state, captures, &memo, budget);
+    if (budget.spent() || end.too_long()) return 0;
+    if (found >= 0) {
       *match_start = s;
-      *match_end = static_cast<int>(end);
+      *match_end = static_cast<int>(found);
       return 1;
     }
   }
@@ -446,10 +466,11 @@ int program_search_last_backref(const RegexProgram& program, const BackrefPlan& 
   RegexCaptures own{};
   RegexCaptures kept{};
   KeySet memo;
+  TextEnd text_end = TextEnd::at(limit);
   for (int s = 0; s <= last; ++s) {
     // Without captures wanted, no start pays for working them out.
     const std::ptrdiff_t end =
-        program_run_backref(program, plan, flags, text, s, limit, start_state,
+        program_run_backref(program, plan, flags, text, s, text_end, start_state,
                             captures ? &own : nullptr, &memo, budget);
     if (budget.spent()) return 0;
     if (end < 0) continue;

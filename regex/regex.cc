@@ -21,6 +21,7 @@
 #include "regex/matcher_fast.h"
 #include "regex/node.h"
 #include "regex/program.h"
+#include "regex/text_end.h"
 #include "regex/token.h"
 
 namespace {
@@ -132,14 +133,13 @@ bool offset_inside([[maybe_unused]] const char* text, int offset) {
   return offset >= 0;
 }
 
-// The length of the text, measured from the offset only (the offset is
-// inside the text); false when it is too long for an int.
-bool walk_length(const char* text, int offset, int* length) {
-  if (!text || !offset_inside(text, offset)) return false;
-  const std::size_t n = static_cast<std::size_t>(offset) + std::strlen(text + offset);
-  if (n > static_cast<std::size_t>(INT_MAX)) return false;
-  *length = static_cast<int>(n);
-  return true;
+// Where the walk's text ends: found as the walk meets it where the walk is
+// the plan, so that a loop over every match reads the text once; measured
+// at once where the walk stands in for the fast engines (which hand it a
+// text too long for them, or tables that did not fit).
+TextEnd walk_end(const Regex* regex, const char* text, int offset) {
+  return regex->engines.ends == EnginePlan::kWalk ? TextEnd::at_nul(text, offset)
+                                                  : TextEnd::measured(text, offset);
 }
 
 // The walks, one run per start position as the search rules are written:
@@ -148,26 +148,22 @@ bool walk_length(const char* text, int offset, int* length) {
 // (out of memory, a text too long for int offsets), the same walk.
 int match_walk(const Regex* regex, int flags, const char* text, int offset, RegexCaptures* captures,
                MatchBudget& budget) {
-  int length = 0;
-  if (!regex || !walk_length(text, offset, &length)) return -1;
+  if (!regex || !text || !offset_inside(text, offset)) return -1;
+  TextEnd text_end = walk_end(regex, text, offset);
   KeySet memo;
   const std::ptrdiff_t end = program_run_backref(*regex->program, regex->plan, flags, text, offset,
-                                                 length, regex->start, captures, &memo, budget);
+                                                 text_end, regex->start, captures, &memo, budget);
   return end < 0 ? -1 : static_cast<int>(end - offset);
 }
 
 int search_walk(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                 int* match_length, RegexCaptures* captures, MatchBudget& budget) {
-  int length = 0;
-  if (!regex || !walk_length(text, offset, &length)) return 0;
-  // 64-bit bound: no start is tried when the minimum length exceeds the rest.
-  const long long last = static_cast<long long>(length) - regex->min_length;
-  if (last < offset) return 0;
+  if (!regex || !text || !offset_inside(text, offset)) return 0;
+  TextEnd text_end = walk_end(regex, text, offset);
   int start = 0;
   int end = 0;
-  if (!program_search_backref(*regex->program, regex->plan, flags, text, offset,
-                              static_cast<int>(last), length, regex->start, &start, &end, captures,
-                              budget))
+  if (!program_search_backref(*regex->program, regex->plan, flags, text, offset, regex->min_length,
+                              text_end, regex->start, &start, &end, captures, budget))
     return 0;
   *match_start = start;
   *match_length = end - start;

@@ -5,10 +5,11 @@
 // ratios with their range. Where captures are asked for, the memory the
 // call adds is shown too (the rise of peak RSS over the call).
 //
-//   long_bench [ROUNDS] [SCALE]
+//   long_bench [ROUNDS] [SCALE] [ONLY]
 //
 // ROUNDS defaults to 7; SCALE (default 1) multiplies every text size, so
-// that a smoke run can use 0.01.
+// that a smoke run can use 0.01; ONLY, when given, runs only the workloads
+// whose name holds it.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -39,6 +40,13 @@ std::string words_make(std::size_t size, std::uint32_t seed) {
 std::string hellos_make(std::size_t size, std::size_t gap) {
   std::string text = words_make(size, 7);
   for (std::size_t at = gap / 2; at + 8 < size; at += gap) text.replace(at, 7, " hello ");
+  return text;
+}
+
+// "abab" about every `gap` bytes, for the back-reference `(ab)\1`.
+std::string ababs_make(std::size_t size, std::size_t gap) {
+  std::string text = words_make(size, 5);
+  for (std::size_t at = gap / 2; at + 7 < size; at += gap) text.replace(at, 6, " abab ");
   return text;
 }
 
@@ -121,7 +129,8 @@ RegexPtr own_compile(const std::string& pattern) {
   return regex;
 }
 
-// One workload: three calls that must give the same result.
+// One workload: three calls that must give the same result (two where RE2
+// cannot take the pattern and `re2` is empty).
 struct Workload {
   std::string name;
   std::function<long()> own;
@@ -143,17 +152,25 @@ std::string ratio_text(const std::vector<double>& v) {
   return buffer;
 }
 
-// The times of one workload's rounds, in order.
+// How many rounds, and which workloads: those whose name holds `only`.
+struct Settings {
+  int rounds;
+  std::string only;
+};
+
+// The times of one workload's rounds, in order; none for a workload left out.
 struct RoundTimes {
   std::vector<double> own, re2;
 };
 
-RoundTimes workload_run(const Workload& w, int rounds) {
+RoundTimes workload_run(const Workload& w, const Settings& settings) {
+  if (w.name.find(settings.only) == std::string::npos) return {};
+  const int rounds = settings.rounds;
   std::vector<double> own, re2, pcre2, to_re2, to_pcre2;
   long own_kb = 0, re2_kb = 0, pcre2_kb = 0;
   for (int i = 0; i < rounds; ++i) {
     const Timing a = timed(w.own);
-    const Timing b = timed(w.re2);
+    const Timing b = w.re2 ? timed(w.re2) : Timing{0, 0, a.result};
     const Timing c = timed(w.pcre2);
     if (a.result != b.result || a.result != c.result) {
       std::fprintf(stderr, "long_bench: %s: flatten %ld, RE2 %ld, PCRE2 %ld\n", w.name.c_str(),
@@ -163,7 +180,7 @@ RoundTimes workload_run(const Workload& w, int rounds) {
     own.push_back(a.ms);
     re2.push_back(b.ms);
     pcre2.push_back(c.ms);
-    to_re2.push_back(a.ms / b.ms);
+    to_re2.push_back(w.re2 ? a.ms / b.ms : 0);
     to_pcre2.push_back(a.ms / c.ms);
     own_kb = std::max(own_kb, a.added_kb);
     re2_kb = std::max(re2_kb, b.added_kb);
@@ -175,9 +192,11 @@ RoundTimes workload_run(const Workload& w, int rounds) {
     std::snprintf(buffer, sizeof buffer, "%ld / %ld / %ld", own_kb, re2_kb, pcre2_kb);
     memory = buffer;
   }
-  std::printf("| %s | %.3g | %.3g | %.3g | %s | %s | %s |\n", w.name.c_str(), median(own),
-              median(re2), median(pcre2), ratio_text(to_re2).c_str(), ratio_text(to_pcre2).c_str(),
-              memory.c_str());
+  char re2_ms[32] = "none";
+  if (w.re2) std::snprintf(re2_ms, sizeof re2_ms, "%.3g", median(re2));
+  std::printf("| %s | %.3g | %s | %.3g | %s | %s | %s |\n", w.name.c_str(), median(own), re2_ms,
+              median(pcre2), w.re2 ? ratio_text(to_re2).c_str() : "none",
+              ratio_text(to_pcre2).c_str(), memory.c_str());
   std::fflush(stdout);
   return RoundTimes{own, re2};
 }
@@ -188,9 +207,9 @@ std::string doubling_text(const RoundTimes& smaller, const RoundTimes& larger) {
   std::vector<double> own, re2;
   for (std::size_t i = 0; i < smaller.own.size(); ++i) {
     own.push_back(larger.own[i] / smaller.own[i]);
-    re2.push_back(larger.re2[i] / smaller.re2[i]);
+    if (i < smaller.re2.size()) re2.push_back(larger.re2[i] / smaller.re2[i]);
   }
-  return ratio_text(own) + ", RE2 " + ratio_text(re2);
+  return ratio_text(own) + (re2.empty() ? "" : ", RE2 " + ratio_text(re2));
 }
 
 // Every match, each search from the end of the last (one on after an empty
@@ -252,7 +271,7 @@ long pcre2_last(const Pcre2& regex, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const Settings settings{argc > 1 ? std::max(1, std::atoi(argv[1])) : 7, argc > 3 ? argv[3] : ""};
   const double scale = argc > 2 ? std::atof(argv[2]) : 1.0;
   auto megabytes = [scale](double mb) { return static_cast<std::size_t>(mb * 1e6 * scale); };
 
@@ -275,8 +294,8 @@ int main(int argc, char** argv) {
           Workload{"every `hello`, " + std::to_string(static_cast<int>(mb)) + " MB",
                    [&] { return own_loop(own.get(), text); }, [&] { return re2_loop(re2, text); },
                    [&] { return pcre2_loop(pcre2, text); }},
-          rounds);
-      if (!smaller.own.empty())
+          settings);
+      if (!smaller.own.empty() && !times.own.empty())
         doublings.push_back("every `hello`, " + std::to_string(static_cast<int>(mb / 2)) + " to " +
                             std::to_string(static_cast<int>(mb)) + " MB: flatten " +
                             doubling_text(smaller, times));
@@ -292,7 +311,29 @@ int main(int argc, char** argv) {
                    return static_cast<long>(start);
                  },
                  [&] { return re2_last(re2, text); }, [&] { return pcre2_last(pcre2, text); }},
-        rounds);
+        settings);
+  }
+
+  {
+    // The memoised walk answers every call; RE2 has no back-references.
+    const std::string pattern = "(ab)\\1";
+    RegexPtr own = own_compile(pattern);
+    const Pcre2 pcre2(pattern);
+    RoundTimes smaller;
+    for (double mb : {2.0, 4.0, 8.0}) {
+      const std::string text = ababs_make(megabytes(mb), 256);
+      const RoundTimes times =
+          workload_run(Workload{"every `" + pattern + "`, " + std::to_string(static_cast<int>(mb)) +
+                                    " MB (RE2: no back-references)",
+                                [&] { return own_loop(own.get(), text); }, nullptr,
+                                [&] { return pcre2_loop(pcre2, text); }},
+                       settings);
+      if (!smaller.own.empty() && !times.own.empty())
+        doublings.push_back("every `" + pattern + "`, " + std::to_string(static_cast<int>(mb / 2)) +
+                            " to " + std::to_string(static_cast<int>(mb)) + " MB: flatten " +
+                            doubling_text(smaller, times));
+      smaller = times;
+    }
   }
 
   // One match over the whole text.
@@ -324,7 +365,7 @@ int main(int argc, char** argv) {
                             return static_cast<long>(v[3] - v[2]);
                           },
                           true},
-                 rounds);
+                 settings);
   }
 
   {
@@ -353,7 +394,7 @@ int main(int argc, char** argv) {
                             return static_cast<long>(start);
                           },
                           re2_call, pcre2_call},
-                 rounds);
+                 settings);
     workload_run(Workload{"`alphax$`, 100 MB, search",
                           [&] {
                             int start = -1, length = 0;
@@ -361,9 +402,10 @@ int main(int argc, char** argv) {
                             return static_cast<long>(start);
                           },
                           re2_call, pcre2_call},
-                 rounds);
+                 settings);
   }
-  std::printf("\nEach doubling of the text, per round (median, range):\n\n");
+  if (!doublings.empty())
+    std::printf("\nEach doubling of the text, per round (median, range):\n\n");
   for (const std::string& line : doublings) std::printf("- %s\n", line.c_str());
   return 0;
 }

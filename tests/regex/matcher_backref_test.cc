@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "regex/compiled.h"
 #include "regex/reference/matcher.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
+#include "regex/text_end.h"
 #include "tests/regex/program_compare.h"
 
 namespace {
@@ -196,6 +200,162 @@ TEST(MatcherBackrefTest, ARunOutOfBudgetGivesNothing) {
             -1);
   EXPECT_TRUE(budget.spent());
   EXPECT_EQ(captures_text(c, false), captures_text(untouched, false));
+}
+
+// What a run or a search gave, and the work it took.
+std::string outcome(std::ptrdiff_t result, int start, const RegexCaptures& c,
+                    const MatchBudget& budget) {
+  return std::to_string(result) + " from " + std::to_string(start) + " " +
+         captures_text(c, result >= 0) + (budget.spent() ? " gave up" : " left ") +
+         std::to_string(budget.left());
+}
+
+// The search as it was written with the length measured first: every start
+// up to the length less the shortest match, one memory of failures.
+int search_given_length(const Regex* regex, int flags, const char* text, int offset,
+                        int* match_start, int* match_end, RegexCaptures* captures,
+                        MatchBudget& budget) {
+  const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));
+  const long long last = static_cast<long long>(length) - regex->min_length;
+  KeySet memo;
+  for (int s = offset; s <= last; ++s) {
+    const std::ptrdiff_t end = program_run_backref(*regex->program, regex->plan, flags, text, s,
+                                                   length, regex->start, captures, &memo, budget);
+    if (budget.spent()) return 0;
+    if (end >= 0) {
+      *match_start = s;
+      *match_end = static_cast<int>(end);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Every offset of a short text; on a long one those near its ends, and
+// those from which a copy of 32 characters just fits or just does not.
+std::vector<int> offsets_for(int length) {
+  std::vector<int> offsets;
+  for (int offset = 0; offset <= length; ++offset)
+    if (length <= 8 || offset < 3 || offset > length - 3 ||
+        (offset >= length - 34 && offset <= length - 31))
+      offsets.push_back(offset);
+  return offsets;
+}
+
+// The walk that finds the text's end at its NUL must be the walk given the
+// length: the same end, captures and work under every budget up to what it
+// needs, so the bounded operations give up exactly where they did (and
+// without a bound, the same match). The cases put the end where it decides
+// something: a copy that would run past it, "$", an end that settles the
+// walk, a shortest match that no longer fits.
+TEST(MatcherBackrefTest, FindingTheEndAtTheNulChangesNoResultAndNoWork) {
+  const char* const patterns[] = {"(ab)\\1",    "(l+)o\\1",     "(a*)\\1$",      "(.*)\\1",
+                                  "(a|b)*\\1",  "(a*)*\\1b",    "((a)|b)*\\2c?", "(a)\\1.*",
+                                  "(a)\\1a{3}", "(\\<a*)\\1\\>"};
+  // Copies of 32 characters and more are charged for.
+  const std::string long_text = std::string(70, 'a') + "b";
+  const char* const texts[] = {"",     "a",        "aa",     "abab",           "ababa",
+                               "abba", "lol llol", "aaaaab", long_text.c_str()};
+  for (const char* pattern : patterns) {
+    const RegexPtr regex = compiled(pattern);
+    ASSERT_NE(regex, nullptr);
+    for (const char* text : texts) {
+      const int length = static_cast<int>(std::strlen(text));
+      for (int flags = 0; flags < 4; ++flags)
+        for (const int offset : offsets_for(length)) {
+          SCOPED_TRACE(std::string(pattern) + " on \"" + text + "\" flags " +
+                       std::to_string(flags) + " from " + std::to_string(offset));
+          auto given = [&](MatchBudget& budget) {
+            RegexCaptures c = poisoned();
+            KeySet memo;
+            const std::ptrdiff_t end =
+                program_run_backref(*regex->program, regex->plan, flags, text, offset, length,
+                                    regex->start, &c, &memo, budget);
+            return outcome(end, offset, c, budget);
+          };
+          auto found = [&](MatchBudget& budget) {
+            RegexCaptures c = poisoned();
+            KeySet memo;
+            TextEnd end = TextEnd::at_nul(text, offset);
+            const std::ptrdiff_t result =
+                program_run_backref(*regex->program, regex->plan, flags, text, offset, end,
+                                    regex->start, &c, &memo, budget);
+            return outcome(result, offset, c, budget);
+          };
+          auto search_given = [&](MatchBudget& budget) {
+            RegexCaptures c = poisoned();
+            int start = -1, end = -1;
+            const int result =
+                search_given_length(regex.get(), flags, text, offset, &start, &end, &c, budget);
+            return outcome(result ? end : -1, start, c, budget);
+          };
+          auto search_found = [&](MatchBudget& budget) {
+            RegexCaptures c = poisoned();
+            int start = -1, end = -1;
+            TextEnd text_end = TextEnd::at_nul(text, offset);
+            const int result = program_search_backref(*regex->program, regex->plan, flags, text,
+                                                      offset, regex->min_length, text_end,
+                                                      regex->start, &start, &end, &c, budget);
+            return outcome(result ? end : -1, start, c, budget);
+          };
+          auto same_under = [&](long long units) {
+            MatchBudget a(units), b(units), c(units), d(units);
+            EXPECT_EQ(found(a), given(b)) << "budget " << units;
+            EXPECT_EQ(search_found(c), search_given(d)) << "budget " << units;
+            return std::max(units - b.left(), units - d.left());
+          };
+          const long long plenty = 1000000;
+          const long long work = same_under(plenty);
+          // Without a bound the search skips to where the prefilter lets a
+          // match begin: the same match, with other work.
+          MatchBudget unbounded = MatchBudget::unbounded(), bounded(plenty);
+          const std::string skipping = search_found(unbounded);
+          const std::string trying = search_found(bounded);
+          EXPECT_EQ(skipping.substr(0, skipping.find(" left")),
+                    trying.substr(0, trying.find(" left")));
+          // Small budgets one by one, then every tenth more up to the work
+          // needed, and either side of it.
+          for (long long units = 0; units < work + 2; units += std::max(1LL, units / 10))
+            same_under(units);
+          same_under(work - 1);
+          same_under(work);
+          if (HasFailure()) return;
+        }
+    }
+  }
+}
+
+// A loop over every match, each search from the end of the last, reads the
+// text once to find its end; a walk that measured the rest of the text on
+// every call would read it about as many times as there are matches.
+TEST(MatcherBackrefTest, IteratingOverEveryMatchLooksForTheEndOnce) {
+  const RegexPtr regex = compiled("(ab)\\1");
+  ASSERT_NE(regex, nullptr);
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "abab cd ";
+  std::size_t measured = 0;
+  int count = 0;
+  for (int from = 0;;) {
+    TextEnd end = TextEnd::at_nul(text.c_str(), from);
+    MatchBudget budget = MatchBudget::unbounded();
+    int start = -1, stop = -1;
+    const int found = program_search_backref(*regex->program, regex->plan, 0, text.c_str(), from,
+                                             regex->min_length, end, regex->start, &start, &stop,
+                                             nullptr, budget);
+    measured += end.measured();
+    if (!found) break;
+    ++count;
+    from = stop;
+  }
+  EXPECT_EQ(count, 2000);
+  EXPECT_LE(measured, 2 * text.size());
+  // The interface loops the same way and finds the same matches.
+  int interface_count = 0;
+  int start = 0, length = 0;
+  for (int from = 0; regex_search(regex.get(), 0, text.c_str(), from, &start, &length, nullptr);
+       from = start + length)
+    ++interface_count;
+  EXPECT_EQ(interface_count, count);
 }
 
 // A search confined to the first bytes of a long text reads nothing past
