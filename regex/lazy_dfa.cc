@@ -284,6 +284,85 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   return a;
 }
 
+namespace {
+
+// The test that holds at a position read backwards exactly when `kind`
+// holds there read forwards.
+RegexEdgeKind mirrored(RegexEdgeKind kind) {
+  switch (kind) {
+    case RE_TEXT_START:
+      return RE_TEXT_END;
+    case RE_TEXT_END:
+      return RE_TEXT_START;
+    case RE_WORD_START:
+      return RE_WORD_END;
+    case RE_WORD_END:
+      return RE_WORD_START;
+    default:
+      return kind;
+  }
+}
+
+}  // namespace
+
+DfaProgram dfa_program_reverse(const DfaProgram& f, bool stop) {
+  DfaProgram r;
+  if (!f.usable) return r;
+  const int bits = f.bits + 1;  // the last is the start
+  r.bits = bits;
+  r.start = f.bits;
+  r.word_tests = f.word_tests;
+  r.byte_class = f.byte_class;
+  r.class_word = f.class_word;
+  r.classes = f.classes;
+  r.end_class = f.end_class;
+  r.accept.assign(static_cast<std::size_t>(bits), 0);
+  r.accept[f.start] = 1;
+  const auto taken = [&](int u) { return !(stop && f.accept[u]); };
+  // Zero-width edges, grouped by their new source.
+  r.zero_begin.assign(static_cast<std::size_t>(bits) + 1, 0);
+  for (int u = 0; u < f.bits; ++u) {
+    if (f.accept[u]) ++r.zero_begin[r.start + 1];
+    if (taken(u))
+      for (int z = f.zero_begin[u]; z < f.zero_begin[u + 1]; ++z)
+        ++r.zero_begin[f.zero_to[z].to + 1];
+  }
+  for (int u = 0; u < bits; ++u) r.zero_begin[u + 1] += r.zero_begin[u];
+  r.zero_to.resize(static_cast<std::size_t>(r.zero_begin[bits]));
+  std::vector<int> fill(r.zero_begin.begin(), r.zero_begin.end() - 1);
+  for (int u = 0; u < f.bits; ++u) {
+    if (f.accept[u]) r.zero_to[fill[r.start]++] = DfaProgram::ZeroWidth{RE_GROUP_OPEN, u};
+    if (!taken(u)) continue;
+    for (int z = f.zero_begin[u]; z < f.zero_begin[u + 1]; ++z) {
+      const DfaProgram::ZeroWidth& edge = f.zero_to[z];
+      if (edge.kind == RE_TEXT_END) r.text_start_tests = true;
+      r.zero_to[fill[edge.to]++] = DfaProgram::ZeroWidth{mirrored(edge.kind), u};
+    }
+  }
+  // Steps, grouped by (class, new source).
+  const std::size_t cells = static_cast<std::size_t>(r.classes) * bits;
+  r.step_begin.assign(cells + 1, 0);
+  for (int k = 0; k < f.classes; ++k)
+    for (int u = 0; u < f.bits; ++u) {
+      if (!taken(u)) continue;
+      const std::size_t cell = static_cast<std::size_t>(k) * f.bits + u;
+      for (int i = f.step_begin[cell]; i < f.step_begin[cell + 1]; ++i)
+        ++r.step_begin[static_cast<std::size_t>(k) * bits + f.step_to[i] + 1];
+    }
+  for (std::size_t i = 0; i < cells; ++i) r.step_begin[i + 1] += r.step_begin[i];
+  r.step_to.resize(static_cast<std::size_t>(r.step_begin[cells]));
+  std::vector<int> at(r.step_begin.begin(), r.step_begin.end() - 1);
+  for (int k = 0; k < f.classes; ++k)
+    for (int u = 0; u < f.bits; ++u) {
+      if (!taken(u)) continue;
+      const std::size_t cell = static_cast<std::size_t>(k) * f.bits + u;
+      for (int i = f.step_begin[cell]; i < f.step_begin[cell + 1]; ++i)
+        r.step_to[at[static_cast<std::size_t>(k) * bits + f.step_to[i]]++] = u;
+    }
+  r.usable = true;
+  return r;
+}
+
 // The mode is taken only once its space is there: a failed allocation
 // leaves the automaton to be set up again by the next run.
 void LazyDfa::mode_set(const DfaProgram& a, bool stop, bool inject, bool empty_special) {
@@ -541,4 +620,34 @@ int LazyDfa::first_end(const DfaProgram& a, const Prefilter& filter, const unsig
       p = q - 1;  // the loop steps it on
     }
   }
+}
+
+// Read backwards, a position's byte is the one below it, and the text's
+// start is the end that nothing steps over; what a state knows of the text
+// "before" it is the byte above (the NUL there being the reversed text's
+// start).
+int LazyDfa::earliest_start(const DfaProgram& a, const unsigned char* text, int end, int floor) {
+  mode_set(a, false, false, true);
+  unsigned char context = 0;
+  if (a.text_start_tests && text[end] == 0) context |= kAtStart;
+  if (a.word_tests && regex_is_word(text[end])) context |= kAfterWord;
+  const int first = state_of(&a.start, 1, context);
+  const unsigned char* byte_class = a.byte_class.data();
+  const std::size_t classes = static_cast<std::size_t>(a.classes);
+  std::size_t row = static_cast<std::size_t>(first) * classes;
+  int best = kDfaNone;
+  for (int p = end;; --p) {
+    const int k = p > 0 ? byte_class[text[p - 1]] : a.end_class;
+    int v = next_[row + static_cast<std::size_t>(k)];
+    if ((v & kSpecial) == 0) {
+      if (p <= floor) break;
+      row = static_cast<std::size_t>(v >> 2);
+      continue;
+    }
+    if (v == kUnknown) v = transition(static_cast<int>(row / classes), k);
+    if (v & kAccepts) best = p;
+    if (p <= floor || (v & kEmpty)) break;  // kEmpty also at the text's start
+    row = static_cast<std::size_t>(v >> 2);
+  }
+  return best;
 }

@@ -16,8 +16,8 @@
 // from the transition that reads that position's byte.
 //
 // The cache and its transitions know the program only through DfaProgram,
-// so a reversed program built into that form can use them as they are; only
-// anchored_end and first_end read the text forwards.
+// so the reversed program (dfa_program_reverse) uses them as they are; only
+// the loops over the text know which way they read it.
 #ifndef FLATTEN_REGEX_LAZY_DFA_H
 #define FLATTEN_REGEX_LAZY_DFA_H
 
@@ -69,6 +69,14 @@ DfaProgram dfa_program_make(const RegexProgram& program, int start_state);
 // Whether dfa_program_make gives a usable form for the program, known
 // without making it: the tables fit even with a class per byte.
 bool dfa_program_fits(const RegexProgram& program);
+// The program read backwards: every step and zero-width edge turned round,
+// the tests mirrored ("^" and "$" trade places, as do word start and word
+// end), a start of its own leading to every accepting state, and the
+// forward start as its one accepting state. With `stop` the edges out of
+// accepting states are left out, as REGEX_STOP_AT_ACCEPT never takes them.
+// A run from an end position down the text accepts at exactly the starts
+// from which a forward run accepts at that end.
+DfaProgram dfa_program_reverse(const DfaProgram& forward, bool stop);
 
 constexpr int kDfaNone = -1;
 constexpr int kDfaTooLong = -2;  // the text reached positions an int cannot hold
@@ -90,6 +98,12 @@ class LazyDfa {
   // match ends before the text's end.
   int first_end(const DfaProgram& a, const Prefilter& filter, const unsigned char* text, int from,
                 bool stop, int* quiet);
+  // On the reversed program: the lowest position from `end` down to `floor`
+  // at which the backward run from `end` accepts, that is the earliest start
+  // at or above `floor` of a forward run that accepts at `end`; or kDfaNone.
+  // Reads the byte at `end` and those below it, down to the one before
+  // `floor`.
+  int earliest_start(const DfaProgram& reversed, const unsigned char* text, int end, int floor);
   // How often the cache of sets filled and started over.
   int resets() const { return resets_; }
 

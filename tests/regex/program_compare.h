@@ -84,6 +84,16 @@ inline std::string interface_difference(const Regex* regex, const Regex* referen
                                outcome_text(found_too, sb, lb, b, found_too));
   if (!difference.empty()) return difference;
 
+  // The same search told the text's length, which ends-anchored patterns
+  // answer from the end.
+  sa = la = -5;
+  a = poisoned();
+  const int length = static_cast<int>(std::strlen(text));
+  found = regex_search_length(regex, flags, text, length, offset, &sa, &la, &a);
+  difference = outcomes_differ("search with the length", outcome_text(found, sa, la, a, found),
+                               outcome_text(found_too, sb, lb, b, found_too));
+  if (!difference.empty()) return difference;
+
   sa = la = sb = lb = -5;
   a = poisoned();
   b = poisoned();
