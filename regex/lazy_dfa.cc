@@ -305,7 +305,7 @@ RegexEdgeKind mirrored(RegexEdgeKind kind) {
 
 }  // namespace
 
-DfaProgram dfa_program_reverse(const DfaProgram& f, bool stop) {
+DfaProgram dfa_program_reverse(const DfaProgram& f) {
   DfaProgram r;
   if (!f.usable) return r;
   const int bits = f.bits + 1;  // the last is the start
@@ -318,21 +318,17 @@ DfaProgram dfa_program_reverse(const DfaProgram& f, bool stop) {
   r.end_class = f.end_class;
   r.accept.assign(static_cast<std::size_t>(bits), 0);
   r.accept[f.start] = 1;
-  const auto taken = [&](int u) { return !(stop && f.accept[u]); };
   // Zero-width edges, grouped by their new source.
   r.zero_begin.assign(static_cast<std::size_t>(bits) + 1, 0);
   for (int u = 0; u < f.bits; ++u) {
     if (f.accept[u]) ++r.zero_begin[r.start + 1];
-    if (taken(u))
-      for (int z = f.zero_begin[u]; z < f.zero_begin[u + 1]; ++z)
-        ++r.zero_begin[f.zero_to[z].to + 1];
+    for (int z = f.zero_begin[u]; z < f.zero_begin[u + 1]; ++z) ++r.zero_begin[f.zero_to[z].to + 1];
   }
   for (int u = 0; u < bits; ++u) r.zero_begin[u + 1] += r.zero_begin[u];
   r.zero_to.resize(static_cast<std::size_t>(r.zero_begin[bits]));
   std::vector<int> fill(r.zero_begin.begin(), r.zero_begin.end() - 1);
   for (int u = 0; u < f.bits; ++u) {
     if (f.accept[u]) r.zero_to[fill[r.start]++] = DfaProgram::ZeroWidth{RE_GROUP_OPEN, u};
-    if (!taken(u)) continue;
     for (int z = f.zero_begin[u]; z < f.zero_begin[u + 1]; ++z) {
       const DfaProgram::ZeroWidth& edge = f.zero_to[z];
       if (edge.kind == RE_TEXT_END) r.text_start_tests = true;
@@ -344,7 +340,6 @@ DfaProgram dfa_program_reverse(const DfaProgram& f, bool stop) {
   r.step_begin.assign(cells + 1, 0);
   for (int k = 0; k < f.classes; ++k)
     for (int u = 0; u < f.bits; ++u) {
-      if (!taken(u)) continue;
       const std::size_t cell = static_cast<std::size_t>(k) * f.bits + u;
       for (int i = f.step_begin[cell]; i < f.step_begin[cell + 1]; ++i)
         ++r.step_begin[static_cast<std::size_t>(k) * bits + f.step_to[i] + 1];
@@ -354,7 +349,6 @@ DfaProgram dfa_program_reverse(const DfaProgram& f, bool stop) {
   std::vector<int> at(r.step_begin.begin(), r.step_begin.end() - 1);
   for (int k = 0; k < f.classes; ++k)
     for (int u = 0; u < f.bits; ++u) {
-      if (!taken(u)) continue;
       const std::size_t cell = static_cast<std::size_t>(k) * f.bits + u;
       for (int i = f.step_begin[cell]; i < f.step_begin[cell + 1]; ++i)
         r.step_to[at[static_cast<std::size_t>(k) * bits + f.step_to[i]]++] = u;

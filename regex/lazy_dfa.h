@@ -72,11 +72,13 @@ bool dfa_program_fits(const RegexProgram& program);
 // The program read backwards: every step and zero-width edge turned round,
 // the tests mirrored ("^" and "$" trade places, as do word start and word
 // end), a start of its own leading to every accepting state, and the
-// forward start as its one accepting state. With `stop` the edges out of
-// accepting states are left out, as REGEX_STOP_AT_ACCEPT never takes them.
-// A run from an end position down the text accepts at exactly the starts
-// from which a forward run accepts at that end.
-DfaProgram dfa_program_reverse(const DfaProgram& forward, bool stop);
+// forward start as its one accepting state. A run from an end position
+// down the text accepts at exactly the starts from which a forward run
+// accepts at that end. REGEX_STOP_AT_ACCEPT, which ends a path at its first
+// accepting state, needs no form of its own where that end is the first
+// any match reaches: a path through an accepting state before it would
+// have ended earlier.
+DfaProgram dfa_program_reverse(const DfaProgram& forward);
 
 constexpr int kDfaNone = -1;
 constexpr int kDfaTooLong = -2;  // the text reached positions an int cannot hold

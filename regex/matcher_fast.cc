@@ -577,10 +577,9 @@ MatchScratch::Automata& MatchScratch::automata_for(const RegexProgram& program, 
   return *automata;
 }
 
-const DfaProgram& MatchScratch::Automata::reversed_for(bool stop) {
-  DfaProgram& made = reversed[stop ? 1 : 0];
-  if (!made.usable) made = dfa_program_reverse(program, stop);
-  return made;
+const DfaProgram& MatchScratch::Automata::reversed_program() {
+  if (!reversed.usable) reversed = dfa_program_reverse(program);
+  return reversed;
 }
 
 ProgramShape program_shape_make(const RegexProgram& p, int start_state, bool dfa) {
@@ -654,8 +653,8 @@ int program_search_fast(const RegexProgram& program, const ProgramShape& program
   // The earliest start of a match ending there, read backwards. A start
   // between the quiet place and it can only have matches ending later:
   // the passes try those starts alone.
-  const int earliest = automata->backward.earliest_start(automata->reversed_for(setting.stop),
-                                                         setting.text, first_end, quiet);
+  const int earliest = automata->backward.earliest_start(automata->reversed_program(), setting.text,
+                                                         first_end, quiet);
   assert(earliest >= quiet);
   int start = earliest;
   if (earliest > quiet) {
@@ -687,8 +686,8 @@ int program_search_from_end_fast(const RegexProgram& program, const ProgramShape
   if (!automata.program.usable) return static_cast<int>(kFastTooLong);
   const Shape shape(program, program_shape);
   const Setting setting = setting_make(flags, text, kFar);
-  const int start = automata.backward.earliest_start(automata.reversed_for(setting.stop),
-                                                     setting.text, length, first);
+  const int start =
+      automata.backward.earliest_start(automata.reversed_program(), setting.text, length, first);
   if (start == kDfaNone) return 0;
   // Every match ends at the text's end, so that is the preferred end too.
   if (captures)

@@ -70,10 +70,10 @@ struct MatchScratch {
     DfaProgram program;
     LazyDfa dfa;        // anchored runs
     LazyDfa searching;  // runs from every start
-    // The program read backwards, without and with REGEX_STOP_AT_ACCEPT,
-    // made when a search first needs a start, and its cache.
-    const DfaProgram& reversed_for(bool stop);
-    DfaProgram reversed[2];
+    // The program read backwards, made when a search first needs a start,
+    // and its cache.
+    const DfaProgram& reversed_program();
+    DfaProgram reversed;
     LazyDfa backward;
   };
   Automata& automata_for(const RegexProgram& program, int start_state);
