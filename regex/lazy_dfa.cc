@@ -533,7 +533,9 @@ int LazyDfa::transition(int d, int byte_class) {
 
 // The loops below take known plain steps in a tight inner loop and leave
 // it for anything else: a step not yet made, an accepting position, the
-// text's end, or a step to a state that carries nothing.
+// text's end, or a step to a state that carries nothing. They hold the
+// offset in bytes of the row at hand in next_, which a plain step's value
+// is: no shift lies between one step and the next.
 
 int LazyDfa::anchored_end(const DfaProgram& a, const unsigned char* text, int start, int limit,
                           bool shortest, bool stop) {
@@ -542,20 +544,20 @@ int LazyDfa::anchored_end(const DfaProgram& a, const unsigned char* text, int st
   if (carries_nothing(first)) return kDfaNone;
   const unsigned char* byte_class = a.byte_class.data();
   const std::size_t classes = static_cast<std::size_t>(a.classes);
-  std::size_t row = static_cast<std::size_t>(first) * classes;
+  std::size_t offset = static_cast<std::size_t>(first) * classes * sizeof(int);
   int best = kDfaNone;
   for (int p = start;; ++p) {
     const unsigned char c = text[p];
-    int v = next_[row + byte_class[c]];
+    int v = cell(offset + byte_class[c] * sizeof(int));
     if ((v & kSpecial) == 0) {
       // Checked before the limit, which is kFar itself for the text's end:
       // a text that goes on there is too long, not ended.
       if (p >= kFar) return kDfaTooLong;
       if (p >= limit) break;
-      row = static_cast<std::size_t>(v >> 2);
+      offset = static_cast<unsigned>(v);
       continue;
     }
-    if (v == kUnknown) v = transition(static_cast<int>(row / classes), byte_class[c]);
+    if (v == kUnknown) v = transition(state_at(offset), byte_class[c]);
     if (v & kAccepts) {
       best = p;
       if (shortest) break;
@@ -563,7 +565,7 @@ int LazyDfa::anchored_end(const DfaProgram& a, const unsigned char* text, int st
     if (c == 0) break;
     if (p >= kFar) return kDfaTooLong;
     if (p >= limit || (v & kEmpty)) break;
-    row = static_cast<std::size_t>(v >> 2);
+    offset = static_cast<unsigned>(v & ~kSpecial);
   }
   return best;
 }
@@ -577,39 +579,39 @@ int LazyDfa::first_end(const DfaProgram& a, const Prefilter& filter, const unsig
   const bool skip = filter.kind != Prefilter::kNone && !a.anchored_start;
   mode_set(a, stop, true, skip || a.anchored_start);
   const unsigned char* byte_class = a.byte_class.data();
-  const std::size_t classes = static_cast<std::size_t>(a.classes);
+  const std::size_t row_bytes = static_cast<std::size_t>(a.classes) * sizeof(int);
   // Rows below this carry nothing.
-  const std::size_t empty_rows = kContexts * classes;
+  const std::size_t empty_rows = kContexts * row_bytes;
   int p = from;
   if (skip) {
     p = prefilter_next(filter, text, p);
     if (p < 0) return kDfaNone;
   }
-  std::size_t row = context_at(text, p) * classes;
+  std::size_t offset = context_at(text, p) * row_bytes;
   int quiet_at = p;
   for (;; ++p) {
     const unsigned char c = text[p];
-    int v = next_[row + byte_class[c]];
+    int v = cell(offset + byte_class[c] * sizeof(int));
     if ((v & kSpecial) == 0) {
       if (p >= kFar) return kDfaTooLong;
-      row = static_cast<std::size_t>(v >> 2);
-      quiet_at = row < empty_rows ? p + 1 : quiet_at;
+      offset = static_cast<unsigned>(v);
+      quiet_at = offset < empty_rows ? p + 1 : quiet_at;
       continue;
     }
-    if (v == kUnknown) v = transition(static_cast<int>(row / classes), byte_class[c]);
+    if (v == kUnknown) v = transition(state_at(offset), byte_class[c]);
     if (v & kAccepts) {
       *quiet = quiet_at;
       return p;
     }
     if (c == 0) return kDfaNone;
     if (p >= kFar) return kDfaTooLong;
-    row = static_cast<std::size_t>(v >> 2);
-    if (row < empty_rows) quiet_at = p + 1;
+    offset = static_cast<unsigned>(v & ~kSpecial);
+    if (offset < empty_rows) quiet_at = p + 1;
     if (v & kEmpty) {
       if (a.anchored_start) return kDfaNone;
       const int q = prefilter_next(filter, text, p + 1);
       if (q < 0) return kDfaNone;
-      if (q != p + 1) row = context_at(text, q) * classes;
+      if (q != p + 1) offset = context_at(text, q) * row_bytes;
       quiet_at = q;
       p = q - 1;  // the loop steps it on
     }
@@ -628,20 +630,21 @@ int LazyDfa::earliest_start(const DfaProgram& a, const unsigned char* text, int 
   const int first = state_of(&a.start, 1, context);
   const unsigned char* byte_class = a.byte_class.data();
   const std::size_t classes = static_cast<std::size_t>(a.classes);
-  std::size_t row = static_cast<std::size_t>(first) * classes;
+  std::size_t offset = static_cast<std::size_t>(first) * classes * sizeof(int);
   int best = kDfaNone;
   for (int p = end;; --p) {
-    const int k = p > 0 ? byte_class[text[p - 1]] : a.end_class;
-    int v = next_[row + static_cast<std::size_t>(k)];
+    const unsigned k = p > 0 ? byte_class[text[p - 1]] : static_cast<unsigned>(a.end_class);
+    int v = cell(offset + k * sizeof(int));
     if ((v & kSpecial) == 0) {
       if (p <= floor) break;
-      row = static_cast<std::size_t>(v >> 2);
+      offset = static_cast<unsigned>(v);
       continue;
     }
-    if (v == kUnknown) v = transition(static_cast<int>(row / classes), k);
+    if (v == kUnknown)
+      v = transition(static_cast<int>(offset / sizeof(int) / classes), static_cast<int>(k));
     if (v & kAccepts) best = p;
     if (p <= floor || (v & kEmpty)) break;  // kEmpty also at the text's start
-    row = static_cast<std::size_t>(v >> 2);
+    offset = static_cast<unsigned>(v & ~kSpecial);
   }
   return best;
 }

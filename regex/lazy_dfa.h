@@ -25,6 +25,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "regex/prefilter.h"
@@ -127,6 +128,16 @@ class LazyDfa {
     return (d * program_->classes) << 2 | (accepts ? kAccepts : 0) | (empty ? kEmpty : 0);
   }
   bool carries_nothing(int d) const { return sizes_[d] == 0; }
+  // The step at `offset` bytes into next_, and the state whose row begins
+  // there.
+  int state_at(std::size_t offset) const {
+    return static_cast<int>(offset / sizeof(int) / static_cast<std::size_t>(program_->classes));
+  }
+  int cell(std::size_t offset) const {
+    int v;
+    std::memcpy(&v, reinterpret_cast<const char*>(next_.data()) + offset, sizeof v);
+    return v;
+  }
   std::size_t used() const;
 
   std::size_t budget_;
@@ -140,13 +151,14 @@ class LazyDfa {
   std::vector<unsigned char> contexts_;
   std::vector<int> pool_;
   // [state * classes + class]: the target's row (its state times the
-  // classes) times four, with kAccepts when the position read accepts and
-  // kEmpty when the target carries nothing or the byte is the NUL end;
-  // kUnknown, which has both bits, until stepped.
+  // classes) times four, which is the row's offset in bytes, with kAccepts when the position read
+  // accepts and kEmpty when the target carries nothing or the byte is the NUL end; kUnknown, which
+  // has both bits, until stepped.
   static constexpr int kAccepts = 1;
   static constexpr int kEmpty = 2;
   static constexpr int kSpecial = kAccepts | kEmpty;
   static constexpr int kUnknown = -1;
+  static_assert(sizeof(int) == 4, "a row's offset in bytes is its index times four");
   std::vector<int> next_;
   std::vector<int> table_;  // open hash from (set, context) to state
   // Working space of one transition.
