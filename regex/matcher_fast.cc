@@ -6,8 +6,10 @@
 //    (the lazy automaton does it whenever its tables fit);
 // 2. a search runs every start at once, each pair remembering the earliest
 //    start that reaches it, so the first start with an end is found in one
-//    pass; the automaton first finds where the first match ends, and the
-//    pass starts from the last place before it where nothing was running;
+//    pass; the automaton first finds where the first match ends, then the
+//    reversed automaton the earliest start of a match ending there, and
+//    the pass tries only the starts below it, back to the last place
+//    before that end where nothing was running;
 // 3. a backward pass over the match only marks the pairs from which its
 //    end can be reached;
 // 4. the walk is replayed in its own order, entering only children from
@@ -632,44 +634,38 @@ int program_search_fast(const RegexProgram& program, const ProgramShape& program
   const Setting setting = setting_make(flags, text, kFar);
   MatchScratch::Automata* automata =
       program_shape.dfa ? &scratch.automata_for(program, start_state) : nullptr;
+  int start = kNone;
+  int end = kNone;  // until known
   if (!automata || !automata->program.usable) {
-    const int start =
-        Pass(shape, scratch, setting).start_find(first, start_state, program_shape.prefilter);
-    if (start == kTooLong) return static_cast<int>(kFastTooLong);
-    if (start == kNone) return 0;
-    const int end = run(shape, scratch, setting, start, start_state, captures);
-    if (end == kTooLong) return static_cast<int>(kFastTooLong);
-    *match_start = start;
-    *match_end = end;
-    return 1;
+    start = Pass(shape, scratch, setting).start_find(first, start_state, program_shape.prefilter);
+  } else {
+    // The first end, and the quiet place before it: no run from an earlier
+    // start reaches an end.
+    int quiet = first;
+    const int first_end = automata->searching.first_end(automata->program, program_shape.prefilter,
+                                                        setting.text, first, setting.stop, &quiet);
+    if (first_end == kDfaTooLong) return static_cast<int>(kFastTooLong);
+    if (first_end == kDfaNone) return 0;
+    // The earliest start of a match ending there, read backwards. A start
+    // between the quiet place and it can only have matches ending later:
+    // the passes try those starts alone.
+    const int earliest = automata->backward.earliest_start(automata->reversed_program(),
+                                                           setting.text, first_end, quiet);
+    assert(earliest >= quiet);
+    start = earliest;
+    if (earliest > quiet) {
+      const int before = Pass(shape, scratch, setting)
+                             .start_find(quiet, start_state, program_shape.prefilter, earliest);
+      if (before != kNone) start = before;
+    }
+    // With REGEX_SHORTEST the first end is the earliest of the start whose
+    // match ends there.
+    if (setting.shortest && start == earliest) end = first_end;
   }
-  // The first end, and the quiet place before it: no run from an earlier
-  // start reaches an end.
-  int quiet = first;
-  const int first_end = automata->searching.first_end(automata->program, program_shape.prefilter,
-                                                      setting.text, first, setting.stop, &quiet);
-  if (first_end == kDfaTooLong) return static_cast<int>(kFastTooLong);
-  if (first_end == kDfaNone) return 0;
-  // The earliest start of a match ending there, read backwards. A start
-  // between the quiet place and it can only have matches ending later:
-  // the passes try those starts alone.
-  const int earliest = automata->backward.earliest_start(automata->reversed_program(), setting.text,
-                                                         first_end, quiet);
-  assert(earliest >= quiet);
-  int start = earliest;
-  if (earliest > quiet) {
-    const int before = Pass(shape, scratch, setting)
-                           .start_find(quiet, start_state, program_shape.prefilter, earliest);
-    if (before == kTooLong) return static_cast<int>(kFastTooLong);
-    if (before != kNone) start = before;
-  }
-  // With REGEX_SHORTEST the first end is the earliest of the start whose
-  // match ends there.
-  int end = first_end;
-  if (!(setting.shortest && start == earliest)) {
-    end = end_find(shape, scratch, setting, start, start_state);
-    if (end == kTooLong) return static_cast<int>(kFastTooLong);
-  }
+  if (start == kTooLong) return static_cast<int>(kFastTooLong);
+  if (start == kNone) return 0;
+  if (end == kNone) end = end_find(shape, scratch, setting, start, start_state);
+  if (end == kTooLong) return static_cast<int>(kFastTooLong);
   if (captures)
     Replay(shape, scratch, setting, start, end).captures_find(start, start_state, captures);
   *match_start = start;
