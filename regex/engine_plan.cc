@@ -28,8 +28,7 @@ bool matches_end_at_text_end(const RegexProgram& program, int start_state) {
 
 }  // namespace
 
-EnginePlan engine_plan_make(const RegexProgram& program, int start_state,
-                            const BackrefPlan& backrefs) {
+EnginePlan engine_plan_make(const RegexProgram& program, const BackrefPlan& backrefs) {
   EnginePlan plan;
   if (backrefs.live)
     plan.ends = EnginePlan::kWalk;
@@ -37,7 +36,12 @@ EnginePlan engine_plan_make(const RegexProgram& program, int start_state,
     plan.ends = EnginePlan::kAutomaton;
   else
     plan.ends = EnginePlan::kPasses;
-  plan.from_end =
-      plan.ends == EnginePlan::kAutomaton && matches_end_at_text_end(program, start_state);
   return plan;
+}
+
+bool engine_plan_from_end(const EnginePlan& plan, const RegexProgram& program, int start_state) {
+  if (plan.from_end < 0)
+    plan.from_end =
+        plan.ends == EnginePlan::kAutomaton && matches_end_at_text_end(program, start_state);
+  return plan.from_end != 0;
 }

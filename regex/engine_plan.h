@@ -21,14 +21,18 @@ struct EnginePlan {
   // a search's start comes from the reversed automaton run down from the
   // first end.
   Ends ends = kWalk;
-  // With kAutomaton: every match ends at the text's end (no accepting state
-  // is reached without a "$" test, after which nothing is read), so a
-  // search told the text's length (regex_search_length) reads backwards
-  // from there with the reversed automaton instead of forwards to it.
-  bool from_end = false;
+  // Whether every match ends at the text's end (engine_plan_from_end):
+  // -1 until a search told the text's length first asks, since most
+  // patterns never meet one and compilation stays as quick as it was.
+  mutable signed char from_end = -1;
 };
 
-EnginePlan engine_plan_make(const RegexProgram& program, int start_state,
-                            const BackrefPlan& backrefs);
+EnginePlan engine_plan_make(const RegexProgram& program, const BackrefPlan& backrefs);
+
+// With kAutomaton, whether every match ends at the text's end (no accepting
+// state is reached without a "$" test, after which nothing is read): a
+// search told the text's length (regex_search_length) then reads backwards
+// from there with the reversed automaton instead of forwards to it.
+bool engine_plan_from_end(const EnginePlan& plan, const RegexProgram& program, int start_state);
 
 #endif  // FLATTEN_REGEX_ENGINE_PLAN_H

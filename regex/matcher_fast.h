@@ -109,7 +109,7 @@ int program_search_fast(const RegexProgram& program, const ProgramShape& shape,
                         int start_state, int* match_start, int* match_end, RegexCaptures* captures);
 
 // As program_search_fast for a program whose every match ends at the
-// text's end (EnginePlan::from_end), `length` being where the text's NUL
+// text's end (engine_plan_from_end), `length` being where the text's NUL
 // is: reads from there down only as far as a start can lie. kFastTooLong
 // also when the automaton cannot answer.
 int program_search_from_end_fast(const RegexProgram& program, const ProgramShape& shape,

@@ -75,7 +75,7 @@ Regex* compile(const char* pattern, int flags, int* error, const CompileStages& 
     }
   }
   regex->plan = backref_plan_make(*regex->program, regex->start);
-  regex->engines = engine_plan_make(*regex->program, regex->start, regex->plan);
+  regex->engines = engine_plan_make(*regex->program, regex->plan);
   if (regex->engines.ends != EnginePlan::kWalk)
     regex->shape = program_shape_make(*regex->program, regex->start,
                                       regex->engines.ends == EnginePlan::kAutomaton);
@@ -257,7 +257,8 @@ int search_with(const Regex* regex, int flags, const char* text, int offset, int
 int search_length_with(const Regex* regex, int flags, const char* text, int length, int offset,
                        int* match_start, int* match_length, RegexCaptures* captures,
                        MatchBudget& budget) {
-  if (regex && regex->engines.from_end && text && offset_inside(text, offset) && offset <= length) {
+  if (regex && text && offset_inside(text, offset) && offset <= length &&
+      engine_plan_from_end(regex->engines, *regex->program, regex->start)) {
     assert(std::memchr(text + offset, 0, static_cast<std::size_t>(length - offset)) == nullptr &&
            text[length] == 0);
     int start = 0;
