@@ -7,7 +7,8 @@
 // the recursive definition, and small ones are also run through the
 // exhaustive reference where a budgeted walk shows it affordable, also
 // iterating over every match; texts repeated to a thousand characters are
-// checked against anchored runs. Any difference aborts.
+// checked against anchored runs, and the search told the text's length
+// against the one that is not. Any difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -125,6 +126,11 @@ void long_text_check(const Regex* regex, const std::string& pattern, const std::
     for (; from <= length && steps < 16; ++steps) {
       int start = -1, found_length = -1;
       const int found = regex_search(regex, flags, t, from, &start, &found_length, nullptr);
+      int start_too = -1, length_too = -1;
+      if (regex_search_length(regex, flags, t, length, from, &start_too, &length_too, nullptr) !=
+              found ||
+          start_too != start || length_too != found_length)
+        differ("long text search with the length", pattern, piece);
       const int stop = found ? start : length + 1;
       // The starts next to either end of the gap, where a wrong one lies.
       for (int s = from; s < stop;

@@ -17,10 +17,22 @@ struct EnginePlan {
   // What finds the end of a match anchored at a position (regex_match) and
   // the first end of a search (regex_search). The match that ends last
   // (regex_search_last) comes from the backward pass unless kWalk, and
-  // captures from the replay over the match unless kWalk.
+  // captures from the replay over the match unless kWalk. With kAutomaton,
+  // a search's start comes from the reversed automaton run down from the
+  // first end.
   Ends ends = kWalk;
+  // Whether every match ends at the text's end (engine_plan_from_end):
+  // -1 until a search told the text's length first asks, since most
+  // patterns never meet one and compilation stays as quick as it was.
+  mutable signed char from_end = -1;
 };
 
 EnginePlan engine_plan_make(const RegexProgram& program, const BackrefPlan& backrefs);
+
+// With kAutomaton, whether every match ends at the text's end (no accepting
+// state is reached without a "$" test, after which nothing is read): a
+// search told the text's length (regex_search_length) then reads backwards
+// from there with the reversed automaton instead of forwards to it.
+bool engine_plan_from_end(const EnginePlan& plan, const RegexProgram& program, int start_state);
 
 #endif  // FLATTEN_REGEX_ENGINE_PLAN_H

@@ -284,6 +284,79 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   return a;
 }
 
+namespace {
+
+// The test that holds at a position read backwards exactly when `kind`
+// holds there read forwards.
+RegexEdgeKind mirrored(RegexEdgeKind kind) {
+  switch (kind) {
+    case RE_TEXT_START:
+      return RE_TEXT_END;
+    case RE_TEXT_END:
+      return RE_TEXT_START;
+    case RE_WORD_START:
+      return RE_WORD_END;
+    case RE_WORD_END:
+      return RE_WORD_START;
+    default:
+      return kind;
+  }
+}
+
+}  // namespace
+
+DfaProgram dfa_program_reverse(const DfaProgram& f) {
+  DfaProgram r;
+  if (!f.usable) return r;
+  const int bits = f.bits + 1;  // the last is the start
+  r.bits = bits;
+  r.start = f.bits;
+  r.word_tests = f.word_tests;
+  r.byte_class = f.byte_class;
+  r.class_word = f.class_word;
+  r.classes = f.classes;
+  r.end_class = f.end_class;
+  r.accept.assign(static_cast<std::size_t>(bits), 0);
+  r.accept[f.start] = 1;
+  // Zero-width edges, grouped by their new source.
+  r.zero_begin.assign(static_cast<std::size_t>(bits) + 1, 0);
+  for (int u = 0; u < f.bits; ++u) {
+    if (f.accept[u]) ++r.zero_begin[r.start + 1];
+    for (int z = f.zero_begin[u]; z < f.zero_begin[u + 1]; ++z) ++r.zero_begin[f.zero_to[z].to + 1];
+  }
+  for (int u = 0; u < bits; ++u) r.zero_begin[u + 1] += r.zero_begin[u];
+  r.zero_to.resize(static_cast<std::size_t>(r.zero_begin[bits]));
+  std::vector<int> fill(r.zero_begin.begin(), r.zero_begin.end() - 1);
+  for (int u = 0; u < f.bits; ++u) {
+    if (f.accept[u]) r.zero_to[fill[r.start]++] = DfaProgram::ZeroWidth{RE_GROUP_OPEN, u};
+    for (int z = f.zero_begin[u]; z < f.zero_begin[u + 1]; ++z) {
+      const DfaProgram::ZeroWidth& edge = f.zero_to[z];
+      if (edge.kind == RE_TEXT_END) r.text_start_tests = true;
+      r.zero_to[fill[edge.to]++] = DfaProgram::ZeroWidth{mirrored(edge.kind), u};
+    }
+  }
+  // Steps, grouped by (class, new source).
+  const std::size_t cells = static_cast<std::size_t>(r.classes) * bits;
+  r.step_begin.assign(cells + 1, 0);
+  for (int k = 0; k < f.classes; ++k)
+    for (int u = 0; u < f.bits; ++u) {
+      const std::size_t cell = static_cast<std::size_t>(k) * f.bits + u;
+      for (int i = f.step_begin[cell]; i < f.step_begin[cell + 1]; ++i)
+        ++r.step_begin[static_cast<std::size_t>(k) * bits + f.step_to[i] + 1];
+    }
+  for (std::size_t i = 0; i < cells; ++i) r.step_begin[i + 1] += r.step_begin[i];
+  r.step_to.resize(static_cast<std::size_t>(r.step_begin[cells]));
+  std::vector<int> at(r.step_begin.begin(), r.step_begin.end() - 1);
+  for (int k = 0; k < f.classes; ++k)
+    for (int u = 0; u < f.bits; ++u) {
+      const std::size_t cell = static_cast<std::size_t>(k) * f.bits + u;
+      for (int i = f.step_begin[cell]; i < f.step_begin[cell + 1]; ++i)
+        r.step_to[at[static_cast<std::size_t>(k) * bits + f.step_to[i]]++] = u;
+    }
+  r.usable = true;
+  return r;
+}
+
 // The mode is taken only once its space is there: a failed allocation
 // leaves the automaton to be set up again by the next run.
 void LazyDfa::mode_set(const DfaProgram& a, bool stop, bool inject, bool empty_special) {
@@ -460,7 +533,9 @@ int LazyDfa::transition(int d, int byte_class) {
 
 // The loops below take known plain steps in a tight inner loop and leave
 // it for anything else: a step not yet made, an accepting position, the
-// text's end, or a step to a state that carries nothing.
+// text's end, or a step to a state that carries nothing. They hold the
+// offset in bytes of the row at hand in next_, which a plain step's value
+// is: no shift lies between one step and the next.
 
 int LazyDfa::anchored_end(const DfaProgram& a, const unsigned char* text, int start, int limit,
                           bool shortest, bool stop) {
@@ -469,20 +544,20 @@ int LazyDfa::anchored_end(const DfaProgram& a, const unsigned char* text, int st
   if (carries_nothing(first)) return kDfaNone;
   const unsigned char* byte_class = a.byte_class.data();
   const std::size_t classes = static_cast<std::size_t>(a.classes);
-  std::size_t row = static_cast<std::size_t>(first) * classes;
+  std::size_t offset = static_cast<std::size_t>(first) * classes * sizeof(int);
   int best = kDfaNone;
   for (int p = start;; ++p) {
     const unsigned char c = text[p];
-    int v = next_[row + byte_class[c]];
+    int v = cell(offset + byte_class[c] * sizeof(int));
     if ((v & kSpecial) == 0) {
       // Checked before the limit, which is kFar itself for the text's end:
       // a text that goes on there is too long, not ended.
       if (p >= kFar) return kDfaTooLong;
       if (p >= limit) break;
-      row = static_cast<std::size_t>(v >> 2);
+      offset = static_cast<unsigned>(v);
       continue;
     }
-    if (v == kUnknown) v = transition(static_cast<int>(row / classes), byte_class[c]);
+    if (v == kUnknown) v = transition(state_at(offset), byte_class[c]);
     if (v & kAccepts) {
       best = p;
       if (shortest) break;
@@ -490,7 +565,7 @@ int LazyDfa::anchored_end(const DfaProgram& a, const unsigned char* text, int st
     if (c == 0) break;
     if (p >= kFar) return kDfaTooLong;
     if (p >= limit || (v & kEmpty)) break;
-    row = static_cast<std::size_t>(v >> 2);
+    offset = static_cast<unsigned>(v & ~kSpecial);
   }
   return best;
 }
@@ -504,41 +579,72 @@ int LazyDfa::first_end(const DfaProgram& a, const Prefilter& filter, const unsig
   const bool skip = filter.kind != Prefilter::kNone && !a.anchored_start;
   mode_set(a, stop, true, skip || a.anchored_start);
   const unsigned char* byte_class = a.byte_class.data();
-  const std::size_t classes = static_cast<std::size_t>(a.classes);
+  const std::size_t row_bytes = static_cast<std::size_t>(a.classes) * sizeof(int);
   // Rows below this carry nothing.
-  const std::size_t empty_rows = kContexts * classes;
+  const std::size_t empty_rows = kContexts * row_bytes;
   int p = from;
   if (skip) {
     p = prefilter_next(filter, text, p);
     if (p < 0) return kDfaNone;
   }
-  std::size_t row = context_at(text, p) * classes;
+  std::size_t offset = context_at(text, p) * row_bytes;
   int quiet_at = p;
   for (;; ++p) {
     const unsigned char c = text[p];
-    int v = next_[row + byte_class[c]];
+    int v = cell(offset + byte_class[c] * sizeof(int));
     if ((v & kSpecial) == 0) {
       if (p >= kFar) return kDfaTooLong;
-      row = static_cast<std::size_t>(v >> 2);
-      quiet_at = row < empty_rows ? p + 1 : quiet_at;
+      offset = static_cast<unsigned>(v);
+      quiet_at = offset < empty_rows ? p + 1 : quiet_at;
       continue;
     }
-    if (v == kUnknown) v = transition(static_cast<int>(row / classes), byte_class[c]);
+    if (v == kUnknown) v = transition(state_at(offset), byte_class[c]);
     if (v & kAccepts) {
       *quiet = quiet_at;
       return p;
     }
     if (c == 0) return kDfaNone;
     if (p >= kFar) return kDfaTooLong;
-    row = static_cast<std::size_t>(v >> 2);
-    if (row < empty_rows) quiet_at = p + 1;
+    offset = static_cast<unsigned>(v & ~kSpecial);
+    if (offset < empty_rows) quiet_at = p + 1;
     if (v & kEmpty) {
       if (a.anchored_start) return kDfaNone;
       const int q = prefilter_next(filter, text, p + 1);
       if (q < 0) return kDfaNone;
-      if (q != p + 1) row = context_at(text, q) * classes;
+      if (q != p + 1) offset = context_at(text, q) * row_bytes;
       quiet_at = q;
       p = q - 1;  // the loop steps it on
     }
   }
+}
+
+// Read backwards, a position's byte is the one below it, and the text's
+// start is the end that nothing steps over; what a state knows of the text
+// "before" it is the byte above (the NUL there being the reversed text's
+// start).
+int LazyDfa::earliest_start(const DfaProgram& a, const unsigned char* text, int end, int floor) {
+  mode_set(a, false, false, true);
+  unsigned char context = 0;
+  if (a.text_start_tests && text[end] == 0) context |= kAtStart;
+  if (a.word_tests && regex_is_word(text[end])) context |= kAfterWord;
+  const int first = state_of(&a.start, 1, context);
+  const unsigned char* byte_class = a.byte_class.data();
+  const std::size_t classes = static_cast<std::size_t>(a.classes);
+  std::size_t offset = static_cast<std::size_t>(first) * classes * sizeof(int);
+  int best = kDfaNone;
+  for (int p = end;; --p) {
+    const unsigned k = p > 0 ? byte_class[text[p - 1]] : static_cast<unsigned>(a.end_class);
+    int v = cell(offset + k * sizeof(int));
+    if ((v & kSpecial) == 0) {
+      if (p <= floor) break;
+      offset = static_cast<unsigned>(v);
+      continue;
+    }
+    if (v == kUnknown)
+      v = transition(static_cast<int>(offset / sizeof(int) / classes), static_cast<int>(k));
+    if (v & kAccepts) best = p;
+    if (p <= floor || (v & kEmpty)) break;  // kEmpty also at the text's start
+    offset = static_cast<unsigned>(v & ~kSpecial);
+  }
+  return best;
 }

@@ -16,8 +16,8 @@
 // from the transition that reads that position's byte.
 //
 // The cache and its transitions know the program only through DfaProgram,
-// so a reversed program built into that form can use them as they are; only
-// anchored_end and first_end read the text forwards.
+// so the reversed program (dfa_program_reverse) uses them as they are; only
+// the loops over the text know which way they read it.
 #ifndef FLATTEN_REGEX_LAZY_DFA_H
 #define FLATTEN_REGEX_LAZY_DFA_H
 
@@ -25,6 +25,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "regex/prefilter.h"
@@ -69,6 +70,16 @@ DfaProgram dfa_program_make(const RegexProgram& program, int start_state);
 // Whether dfa_program_make gives a usable form for the program, known
 // without making it: the tables fit even with a class per byte.
 bool dfa_program_fits(const RegexProgram& program);
+// The program read backwards: every step and zero-width edge turned round,
+// the tests mirrored ("^" and "$" trade places, as do word start and word
+// end), a start of its own leading to every accepting state, and the
+// forward start as its one accepting state. A run from an end position
+// down the text accepts at exactly the starts from which a forward run
+// accepts at that end. REGEX_STOP_AT_ACCEPT, which ends a path at its first
+// accepting state, needs no form of its own where that end is the first
+// any match reaches: a path through an accepting state before it would
+// have ended earlier.
+DfaProgram dfa_program_reverse(const DfaProgram& forward);
 
 constexpr int kDfaNone = -1;
 constexpr int kDfaTooLong = -2;  // the text reached positions an int cannot hold
@@ -90,6 +101,12 @@ class LazyDfa {
   // match ends before the text's end.
   int first_end(const DfaProgram& a, const Prefilter& filter, const unsigned char* text, int from,
                 bool stop, int* quiet);
+  // On the reversed program: the lowest position from `end` down to `floor`
+  // at which the backward run from `end` accepts, that is the earliest start
+  // at or above `floor` of a forward run that accepts at `end`; or kDfaNone.
+  // Reads the byte at `end` and those below it, down to the one before
+  // `floor`.
+  int earliest_start(const DfaProgram& reversed, const unsigned char* text, int end, int floor);
   // How often the cache of sets filled and started over.
   int resets() const { return resets_; }
 
@@ -111,6 +128,16 @@ class LazyDfa {
     return (d * program_->classes) << 2 | (accepts ? kAccepts : 0) | (empty ? kEmpty : 0);
   }
   bool carries_nothing(int d) const { return sizes_[d] == 0; }
+  // The step at `offset` bytes into next_, and the state whose row begins
+  // there.
+  int state_at(std::size_t offset) const {
+    return static_cast<int>(offset / sizeof(int) / static_cast<std::size_t>(program_->classes));
+  }
+  int cell(std::size_t offset) const {
+    int v;
+    std::memcpy(&v, reinterpret_cast<const char*>(next_.data()) + offset, sizeof v);
+    return v;
+  }
   std::size_t used() const;
 
   std::size_t budget_;
@@ -124,13 +151,14 @@ class LazyDfa {
   std::vector<unsigned char> contexts_;
   std::vector<int> pool_;
   // [state * classes + class]: the target's row (its state times the
-  // classes) times four, with kAccepts when the position read accepts and
-  // kEmpty when the target carries nothing or the byte is the NUL end;
-  // kUnknown, which has both bits, until stepped.
+  // classes) times four, which is the row's offset in bytes, with kAccepts when the position read
+  // accepts and kEmpty when the target carries nothing or the byte is the NUL end; kUnknown, which
+  // has both bits, until stepped.
   static constexpr int kAccepts = 1;
   static constexpr int kEmpty = 2;
   static constexpr int kSpecial = kAccepts | kEmpty;
   static constexpr int kUnknown = -1;
+  static_assert(sizeof(int) == 4, "a row's offset in bytes is its index times four");
   std::vector<int> next_;
   std::vector<int> table_;  // open hash from (set, context) to state
   // Working space of one transition.

@@ -6,8 +6,10 @@
 //    (the lazy automaton does it whenever its tables fit);
 // 2. a search runs every start at once, each pair remembering the earliest
 //    start that reaches it, so the first start with an end is found in one
-//    pass; the automaton first finds where the first match ends, and the
-//    pass starts from the last place before it where nothing was running;
+//    pass; the automaton first finds where the first match ends, then the
+//    reversed automaton the earliest start of a match ending there, and
+//    the pass tries only the starts below it, back to the last place
+//    before that end where nothing was running;
 // 3. a backward pass over the match only marks the pairs from which its
 //    end can be reached;
 // 4. the walk is replayed in its own order, entering only children from
@@ -19,6 +21,7 @@
 #include "regex/matcher_fast.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -102,14 +105,14 @@ class Pass {
   // Positions the last end_find stepped through.
   int read() const { return read_; }
 
-  // The first start from `from` on whose run has an end at or before the
-  // text's end, kNone or kTooLong. Starts are tried only where the filter
-  // allows a match to begin.
-  int start_find(int from, int start_state, const Prefilter& filter) {
+  // The first start from `from` on, and before `below`, whose run has an
+  // end at or before the text's end, kNone or kTooLong. Starts are tried
+  // only where the filter allows a match to begin.
+  int start_find(int from, int start_state, const Prefilter& filter, int below = INT_MAX) {
     int best = kNone;
     for (int p = from;; ++p) {
       if (m_.outstanding == 0) {
-        if (best != kNone) return best;
+        if (best != kNone || p >= below) return best;
         p = prefilter_next(filter, set_.text, p);
         if (p < 0) return kNone;
       }
@@ -117,7 +120,8 @@ class Pass {
         all_clear();
         return kTooLong;
       }
-      if (best == kNone && prefilter_allows(filter, set_.text[p])) add(p, start_state, p);
+      if (best == kNone && p < below && prefilter_allows(filter, set_.text[p]))
+        add(p, start_state, p);
       if (m_.pending_count[p % shape_.window] != 0) {
         close(p, best);
         // Claimed in order of start: the first accepting one is the earliest.
@@ -575,6 +579,11 @@ MatchScratch::Automata& MatchScratch::automata_for(const RegexProgram& program, 
   return *automata;
 }
 
+const DfaProgram& MatchScratch::Automata::reversed_program() {
+  if (!reversed.usable) reversed = dfa_program_reverse(program);
+  return reversed;
+}
+
 ProgramShape program_shape_make(const RegexProgram& p, int start_state, bool dfa) {
   ProgramShape shape;
   shape.into = edges_into_make(p, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
@@ -623,24 +632,64 @@ int program_search_fast(const RegexProgram& program, const ProgramShape& program
                         RegexCaptures* captures) {
   const Shape shape(program, program_shape);
   const Setting setting = setting_make(flags, text, kFar);
-  int from = first;
   MatchScratch::Automata* automata =
       program_shape.dfa ? &scratch.automata_for(program, start_state) : nullptr;
-  if (automata && automata->program.usable) {
-    // No run from before the quiet place reaches an end: start there.
-    const int end = automata->searching.first_end(automata->program, program_shape.prefilter,
-                                                  setting.text, first, setting.stop, &from);
-    if (end == kDfaTooLong) return static_cast<int>(kFastTooLong);
-    if (end == kDfaNone) return 0;
+  int start = kNone;
+  int end = kNone;  // until known
+  if (!automata || !automata->program.usable) {
+    start = Pass(shape, scratch, setting).start_find(first, start_state, program_shape.prefilter);
+  } else {
+    // The first end, and the quiet place before it: no run from an earlier
+    // start reaches an end.
+    int quiet = first;
+    const int first_end = automata->searching.first_end(automata->program, program_shape.prefilter,
+                                                        setting.text, first, setting.stop, &quiet);
+    if (first_end == kDfaTooLong) return static_cast<int>(kFastTooLong);
+    if (first_end == kDfaNone) return 0;
+    // The earliest start of a match ending there, read backwards. A start
+    // between the quiet place and it can only have matches ending later:
+    // the passes try those starts alone.
+    const int earliest = automata->backward.earliest_start(automata->reversed_program(),
+                                                           setting.text, first_end, quiet);
+    assert(earliest >= quiet);
+    start = earliest;
+    if (earliest > quiet) {
+      const int before = Pass(shape, scratch, setting)
+                             .start_find(quiet, start_state, program_shape.prefilter, earliest);
+      if (before != kNone) start = before;
+    }
+    // With REGEX_SHORTEST the first end is the earliest of the start whose
+    // match ends there.
+    if (setting.shortest && start == earliest) end = first_end;
   }
-  const int start =
-      Pass(shape, scratch, setting).start_find(from, start_state, program_shape.prefilter);
   if (start == kTooLong) return static_cast<int>(kFastTooLong);
   if (start == kNone) return 0;
-  const int end = run(shape, scratch, setting, start, start_state, captures);
+  if (end == kNone) end = end_find(shape, scratch, setting, start, start_state);
   if (end == kTooLong) return static_cast<int>(kFastTooLong);
+  if (captures)
+    Replay(shape, scratch, setting, start, end).captures_find(start, start_state, captures);
   *match_start = start;
   *match_end = end;
+  return 1;
+}
+
+int program_search_from_end_fast(const RegexProgram& program, const ProgramShape& program_shape,
+                                 MatchScratch& scratch, int flags, const char* text, int first,
+                                 int length, int start_state, int* match_start, int* match_end,
+                                 RegexCaptures* captures) {
+  if (!program_shape.dfa || length >= kFar) return static_cast<int>(kFastTooLong);
+  MatchScratch::Automata& automata = scratch.automata_for(program, start_state);
+  if (!automata.program.usable) return static_cast<int>(kFastTooLong);
+  const Shape shape(program, program_shape);
+  const Setting setting = setting_make(flags, text, kFar);
+  const int start =
+      automata.backward.earliest_start(automata.reversed_program(), setting.text, length, first);
+  if (start == kDfaNone) return 0;
+  // Every match ends at the text's end, so that is the preferred end too.
+  if (captures)
+    Replay(shape, scratch, setting, start, length).captures_find(start, start_state, captures);
+  *match_start = start;
+  *match_end = length;
   return 1;
 }
 

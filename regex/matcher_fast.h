@@ -70,6 +70,11 @@ struct MatchScratch {
     DfaProgram program;
     LazyDfa dfa;        // anchored runs
     LazyDfa searching;  // runs from every start
+    // The program read backwards, made when a search first needs a start,
+    // and its cache.
+    const DfaProgram& reversed_program();
+    DfaProgram reversed;
+    LazyDfa backward;
   };
   Automata& automata_for(const RegexProgram& program, int start_state);
   std::unique_ptr<Automata> automata;
@@ -102,6 +107,15 @@ std::ptrdiff_t program_match_fast(const RegexProgram& program, const ProgramShap
 int program_search_fast(const RegexProgram& program, const ProgramShape& shape,
                         MatchScratch& scratch, int flags, const char* text, int first,
                         int start_state, int* match_start, int* match_end, RegexCaptures* captures);
+
+// As program_search_fast for a program whose every match ends at the
+// text's end (engine_plan_from_end), `length` being where the text's NUL
+// is: reads from there down only as far as a start can lie. kFastTooLong
+// also when the automaton cannot answer.
+int program_search_from_end_fast(const RegexProgram& program, const ProgramShape& shape,
+                                 MatchScratch& scratch, int flags, const char* text, int first,
+                                 int length, int start_state, int* match_start, int* match_end,
+                                 RegexCaptures* captures);
 
 // As running program_run from every start position 0 to last with the given
 // limit and keeping the end that lies furthest on; a later start replaces

@@ -248,6 +248,35 @@ int search_with(const Regex* regex, int flags, const char* text, int offset, int
   return 1;
 }
 
+// Where every match ends at the text's end, the search reads down from
+// there; else it is the search without the length.
+int search_length_with(const Regex* regex, int flags, const char* text, int length, int offset,
+                       int* match_start, int* match_length, RegexCaptures* captures,
+                       MatchBudget& budget) {
+  if (regex && text && offset_inside(text, offset) && offset <= length &&
+      engine_plan_from_end(regex->engines, *regex->program, regex->start)) {
+    assert(std::memchr(text + offset, 0, static_cast<std::size_t>(length - offset)) == nullptr &&
+           text[length] == 0);
+    int start = 0;
+    int end = 0;
+    int found = 0;
+    try {
+      found =
+          program_search_from_end_fast(*regex->program, regex->shape, scratch_of(regex), flags,
+                                       text, offset, length, regex->start, &start, &end, captures);
+    } catch (const std::bad_alloc&) {
+      found = static_cast<int>(kFastTooLong);
+    }
+    if (found == 0) return 0;
+    if (found == 1) {
+      *match_start = start;
+      *match_length = end - start;
+      return 1;
+    }
+  }
+  return search_with(regex, flags, text, offset, match_start, match_length, captures, budget);
+}
+
 int search_last_with(const Regex* regex, int flags, const char* text, int length, int* match_start,
                      int* match_length, RegexCaptures* captures, MatchBudget& budget) {
   int last = 0;
@@ -294,6 +323,13 @@ int regex_search(const Regex* regex, int flags, const char* text, int offset, in
   return search_with(regex, flags, text, offset, match_start, match_length, captures, budget);
 }
 
+int regex_search_length(const Regex* regex, int flags, const char* text, int length, int offset,
+                        int* match_start, int* match_length, RegexCaptures* captures) {
+  MatchBudget budget = MatchBudget::unbounded();
+  return search_length_with(regex, flags, text, length, offset, match_start, match_length, captures,
+                            budget);
+}
+
 int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
                       int* match_length, RegexCaptures* captures) {
   MatchBudget budget = MatchBudget::unbounded();
@@ -312,6 +348,15 @@ int regex_search_bounded(const Regex* regex, int flags, const char* text, int of
                          int* status) {
   return bounded(status, [&](MatchBudget& budget) {
     return search_with(regex, flags, text, offset, match_start, match_length, captures, budget);
+  });
+}
+
+int regex_search_length_bounded(const Regex* regex, int flags, const char* text, int length,
+                                int offset, int* match_start, int* match_length,
+                                RegexCaptures* captures, int* status) {
+  return bounded(status, [&](MatchBudget& budget) {
+    return search_length_with(regex, flags, text, length, offset, match_start, match_length,
+                              captures, budget);
   });
 }
 

@@ -11,9 +11,9 @@
 // Texts are NUL-terminated; positions in results count from the text's
 // first byte, which is also where "^" and the word tests look. An offset,
 // and the length given to a search for the last match, must lie within the
-// text (at most its length): no call reads the text before the offset to
-// check it, so that a loop over every match stays linear. Debug builds
-// assert it.
+// text (at most its length), and the length given to regex_search_length
+// must be the text's: no call reads the text before the offset to check
+// it, so that a loop over every match stays linear. Debug builds assert it.
 #ifndef FLATTEN_REGEX_REGEX_H
 #define FLATTEN_REGEX_REGEX_H
 
@@ -61,17 +61,26 @@ int regex_match(const Regex* regex, int flags, const char* text, int offset,
 // at or after `offset` that has one, or 0 with both left unchanged.
 int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                  int* match_length, RegexCaptures* captures);
+// As regex_search (the same result, outputs and captures), with the text's
+// length given: text[length] is its NUL, which is the caller's duty like
+// the offset (at most the length), asserted in debug builds only. Where
+// every match must end at the text's end (a pattern ending in "$"), it
+// reads from the end down only as far as a match can start, not the whole
+// text from the offset.
+int regex_search_length(const Regex* regex, int flags, const char* text, int length, int offset,
+                        int* match_start, int* match_length, RegexCaptures* captures);
 // Over every start from 0 and every match ending at or before `length`
 // (at most the text's length): 1 with the start and length
 // of the match that ends furthest on (ties: the earliest start, or with
 // REGEX_SHORTEST the latest), or 0 with both left unchanged.
 int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
                       int* match_length, RegexCaptures* captures);
-// The bounded operations: as regex_match, regex_search and
-// regex_search_last, but each gives up after REGEX_WORK_BOUND steps of the
-// matcher (a few hundredths of a second). *status then says REGEX_GAVE_UP
-// and the result is that of no match, with the outputs untouched; else it
-// says REGEX_COMPLETE and the result is the unbounded operation's. A match
+// The bounded operations: as regex_match, regex_search,
+// regex_search_length and regex_search_last, but each gives up after
+// REGEX_WORK_BOUND steps of the matcher (a few hundredths of a second).
+// *status then says REGEX_GAVE_UP and the result is that of no match, with
+// the outputs untouched; else it says REGEX_COMPLETE and the result is the
+// unbounded operation's. A match
 // that nothing left to walk could change (without REGEX_SHORTEST, one that
 // ends at the text's end or the given length) ends the walk at once, so it
 // is never given up. Patterns with back-references are what makes them give
@@ -84,6 +93,9 @@ int regex_match_bounded(const Regex* regex, int flags, const char* text, int off
                         RegexCaptures* captures, int* status);
 int regex_search_bounded(const Regex* regex, int flags, const char* text, int offset,
                          int* match_start, int* match_length, RegexCaptures* captures, int* status);
+int regex_search_length_bounded(const Regex* regex, int flags, const char* text, int length,
+                                int offset, int* match_start, int* match_length,
+                                RegexCaptures* captures, int* status);
 int regex_search_last_bounded(const Regex* regex, int flags, const char* text, int length,
                               int* match_start, int* match_length, RegexCaptures* captures,
                               int* status);

@@ -403,6 +403,17 @@ int main(int argc, char** argv) {
                           },
                           re2_call, pcre2_call},
                  settings);
+    // All three told the text's length.
+    workload_run(Workload{"`alphax$`, 100 MB, search told the length",
+                          [&] {
+                            int start = -1, length = 0;
+                            regex_search_length(own.get(), 0, text.c_str(),
+                                                static_cast<int>(text.size()), 0, &start, &length,
+                                                nullptr);
+                            return static_cast<long>(start);
+                          },
+                          re2_call, pcre2_call},
+                 settings);
   }
   if (!doublings.empty())
     std::printf("\nEach doubling of the text, per round (median, range):\n\n");

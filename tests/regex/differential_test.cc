@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,51 @@ class Differential {
     }
   }
 
+  // Two alternatives, the second a piece of the first: the first end any
+  // match reaches is the piece's, while the whole word, starting earlier,
+  // ends later. Reading back from that end finds the piece's start, and
+  // the starts below it must still be tried. Counts in late() the texts
+  // where the first start's match ends after the first end.
+  void late_start_round() {
+    static const char* const before[] = {"", "^", "\\<", "\\b", "\\B", "(a|)", "b*", "\\`"};
+    static const char* const after[] = {"", "$", "\\>", "\\b", "\\B", "c*", "[ab]*", "(b|c)"};
+    const auto pick = [this](std::size_t n) { return static_cast<std::size_t>(random_() % n); };
+    std::string word;
+    for (std::size_t n = 3 + pick(5); n > 0; --n) word += "abc"[pick(3)];
+    const std::size_t from = 1 + pick(word.size() - 2);
+    const std::string piece = word.substr(from, 1 + pick(word.size() - from - 1));
+    const auto wrapped = [&](const std::string& middle) {
+      const std::string body = pick(2) ? "(" + middle + ")" : middle;
+      return before[pick(std::size(before))] + body + after[pick(std::size(after))];
+    };
+    const std::string pattern = wrapped(word) + "|" + wrapped(piece);
+    SCOPED_TRACE("pattern «" + pattern + "»");
+    int error = -1;
+    RegexPtr regex(regex_compile(pattern.c_str(), 0, &error));
+    ASSERT_NE(regex, nullptr) << error;
+    ++compiled_;
+    for (int i = 0; i < 3; ++i) {
+      std::string text;
+      for (std::size_t n = pick(4); n > 0; --n) text += "abc _"[pick(5)];
+      text += word;
+      for (std::size_t n = pick(4); n > 0; --n) text += "abc _"[pick(5)];
+      texts_check(regex.get(), regex.get(), text);
+      if (::testing::Test::HasFailure()) return;
+      // The earliest end of any start, against the end of the match found.
+      const char* t = text.c_str();
+      int first_end = INT_MAX;
+      for (int s = 0; s <= static_cast<int>(text.size()); ++s) {
+        const int l = regex_match(regex.get(), REGEX_SHORTEST, t, s, nullptr);
+        if (l >= 0) first_end = std::min(first_end, s + l);
+      }
+      int start = 0, length = 0;
+      if (regex_search(regex.get(), REGEX_SHORTEST, t, 0, &start, &length, nullptr) &&
+          start + length > first_end)
+        ++late_;
+    }
+  }
+
+  int late() const { return late_; }
   int compiled() const { return compiled_; }
   int with_backrefs() const { return with_backrefs_; }
   int texts() const { return texts_; }
@@ -195,6 +241,7 @@ class Differential {
   int with_backrefs_ = 0;
   int texts_ = 0;
   int matched_ = 0;
+  int late_ = 0;
 };
 
 // Rounds over one mix of patterns; most patterns must compile and most
@@ -280,6 +327,20 @@ TEST(DifferentialTest, AutomatonOnLongTextsGivesWhatTheReferenceGives) {
   EXPECT_GT(resets, 0) << "no cache filled: the starting over went untested";
 }
 
+TEST(DifferentialTest, StartsBeforeTheFirstEndsStartGiveWhatTheReferenceGives) {
+  const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261227));
+  const unsigned long rounds = setting("REGEX_DIFF_ROUNDS", 700) / 2;
+  SCOPED_TRACE("REGEX_DIFF_SEED=" + std::to_string(seed));
+  Differential differential(seed, 0, 8);
+  for (unsigned long i = 0; i < rounds; ++i) {
+    differential.late_start_round();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(differential.matched(), differential.texts() * 9 / 10);
+  EXPECT_GT(differential.late(), static_cast<int>(rounds / 8))
+      << "few texts had a match that starts before the first end's start and ends later";
+}
+
 // Iteration over texts of a few hundred characters, each search from just
 // past the last match, and the search for the last match below many
 // lengths.
@@ -298,8 +359,10 @@ TEST(DifferentialTest, IterationAndLastMatchesGiveWhatTheReferenceGives) {
 // Texts of a megabyte, too long for the reference: every match found by
 // iterating must be what the anchored run gives from its start, no start
 // between two matches may have one, and the last match must be the one a
-// run from every start says. Patterns whose automata fill their caches
-// and start over many times are among them.
+// run from every start says, and the search told the text's length must
+// be the search. Patterns whose automata fill their caches and start over
+// many times are among them, and ones whose first start's match ends after
+// the first end.
 // One test per pattern, so that they run side by side.
 class MegabyteTest : public ::testing::TestWithParam<const char*> {};
 
@@ -324,6 +387,15 @@ TEST_P(MegabyteTest, TextsAgreeWithAnchoredRuns) {
         int start = -1, found_length = -1;
         RegexCaptures c = poisoned();
         const int found = regex_search(regex.get(), flags, t, from, &start, &found_length, &c);
+        int start_too = -1, length_too = -1;
+        ASSERT_EQ(regex_search_length(regex.get(), flags, t, length, from, &start_too, &length_too,
+                                      nullptr),
+                  found)
+            << "from " << from;
+        if (found) {
+          ASSERT_EQ(start_too, start) << "from " << from;
+          ASSERT_EQ(length_too, found_length) << "from " << from;
+        }
         const int stop = found ? start : length + 1;
         for (int s = from; s < stop; ++s)
           ASSERT_EQ(regex_match(regex.get(), flags, t, s, nullptr), -1) << "start " << s;
@@ -359,7 +431,8 @@ TEST_P(MegabyteTest, TextsAgreeWithAnchoredRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Patterns, MegabyteTest,
                          ::testing::Values("a.{9}x", "a.{9}b", "x[ab]*y", "x([ab]*)(c|y)",
-                                           "b{3,}|ab*x", "c(a|b)?"));
+                                           "b{3,}|ab*x", "c(a|b)?", "x[ab]*y|b",
+                                           "b[ab]{13}a[ab]{0,20}c", "(a|\\<b)[ab]{0,30}$"));
 
 TEST(DifferentialTest, DeepPatternsCompileAsTheDefinitionSays) {
   const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261222));

@@ -155,3 +155,79 @@ TEST(LazyDfaTest, ASmallCacheStartingOverOftenChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reversed program run down from an end accepts at exactly the starts
+// whose forward runs accept at that end (the longest end a run from there
+// reaches within that limit is the limit itself), with "^", "$" and the
+// word tests mirrored, and with a cache small enough to start over again
+// and again.
+TEST(LazyDfaTest, ReversedRunsFindTheEarliestStartOfAnEnd) {
+  int resets = 0;
+  for (const char* pattern : {"(a|\\<b)[ab]{7}[c ]", "b[ab]{7}a[ab]*(c|$)", "^a|\\>b|a\\B|c\\b",
+                              "(ab|b)*a.{8}(c|$)", "\\`b|a$|\\<a b\\>"}) {
+    SCOPED_TRACE(pattern);
+    const RegexPtr regex = compiled(pattern);
+    ASSERT_NE(regex, nullptr);
+    const RegexProgram& program = *regex->program;
+    const DfaProgram form = dfa_program_make(program, regex->start);
+    ASSERT_TRUE(form.usable);
+    const DfaProgram reversed = dfa_program_reverse(form);
+    ASSERT_TRUE(reversed.usable);
+    const ProgramShape passes = program_shape_make(program, regex->start, false);
+    MatchScratch scratch;
+    scratch.prepare(program, passes);
+    std::string text = random_text(600, 15);
+    for (std::size_t i = 5; i < text.size(); i += 7 + i % 5) text[i] = i % 3 ? 'c' : ' ';
+    const auto* t = reinterpret_cast<const unsigned char*>(text.c_str());
+    const int length = static_cast<int>(text.size());
+    LazyDfa small(512);
+    for (int end = 0; end <= length; end += 1 + end % 3)
+      for (const int floor : {0, end / 2, end - 9, end}) {
+        if (floor < 0) continue;
+        SCOPED_TRACE("end " + std::to_string(end) + " floor " + std::to_string(floor));
+        int expected = kDfaNone;
+        for (int s = floor; s <= end && expected == kDfaNone; ++s)
+          if (program_run_fast(program, passes, scratch, 0, text.c_str(), s, end, regex->start,
+                               nullptr) == end)
+            expected = s;
+        ASSERT_EQ(small.earliest_start(reversed, t, end, floor), expected);
+      }
+    resets += small.resets();
+  }
+  EXPECT_GT(resets, 50) << "the small cache did not start over often";
+}
+
+// The searches read backwards from the first end, over a reversed
+// automaton whose cache fills: "b" fourteen back from an "a" that some
+// later "c" follows meets as many sets as the last fourteen bytes have
+// patterns of "a". Starts before the first match's start whose matches end
+// later (the last pattern) are found all the same.
+TEST(LazyDfaTest, SearchesReadingBackAgreeAcrossCacheResets) {
+  int resets = 0;
+  for (const char* pattern : {"b[ab]{13}a[ab]*c", "(b[ab]{13}a[ab]*c)|a[ab]c"}) {
+    SCOPED_TRACE(pattern);
+    const RegexPtr regex = compiled(pattern);
+    ASSERT_NE(regex, nullptr);
+    std::string text = random_text(30000, 16);
+    for (std::size_t i = 9999; i < text.size(); i += 10000) text[i] = 'c';
+    text += "c";
+    const char* t = text.c_str();
+    for (int flags = 0; flags < 4; ++flags)
+      for (const int offset : {0, 5, 9990, 15000, 29990}) {
+        SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
+        int start = -1, length = -1, reference_start = -1, reference_length = -1;
+        EXPECT_EQ(regex_search(regex.get(), flags, t, offset, &start, &length, nullptr),
+                  regex_search_reference(regex.get(), flags, t, offset, &reference_start,
+                                         &reference_length, nullptr));
+        EXPECT_EQ(start, reference_start);
+        EXPECT_EQ(length, reference_length);
+      }
+    ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
+    resets += regex->scratch->automata->backward.resets();
+  }
+  EXPECT_GT(resets, 0) << "the backward cache never filled: nothing was tested";
+}
+
+}  // namespace

@@ -84,6 +84,16 @@ inline std::string interface_difference(const Regex* regex, const Regex* referen
                                outcome_text(found_too, sb, lb, b, found_too));
   if (!difference.empty()) return difference;
 
+  // The same search told the text's length, which ends-anchored patterns
+  // answer from the end.
+  sa = la = -5;
+  a = poisoned();
+  const int length = static_cast<int>(std::strlen(text));
+  found = regex_search_length(regex, flags, text, length, offset, &sa, &la, &a);
+  difference = outcomes_differ("search with the length", outcome_text(found, sa, la, a, found),
+                               outcome_text(found_too, sb, lb, b, found_too));
+  if (!difference.empty()) return difference;
+
   sa = la = sb = lb = -5;
   a = poisoned();
   b = poisoned();
@@ -124,8 +134,8 @@ inline std::string run_difference(const Regex* regex, int flags, const char* tex
 
 // On texts too long for the reference: the interface's own automaton
 // against the passes alone, for the anchored match and the search from
-// `offset`, captures and all. Empty when they agree, or for patterns the
-// walk answers.
+// `offset` (also told the text's length), captures and all. Empty when they agree, or for patterns
+// the walk answers.
 inline std::string engines_difference(const Regex* regex, int flags, const char* text, int offset) {
   if (regex->engines.ends != EnginePlan::kAutomaton) return "";
   const RegexProgram& program = *regex->program;
@@ -153,8 +163,19 @@ inline std::string engines_difference(const Regex* regex, int flags, const char*
                                         regex->start, &sa, &ea, &a);
   const int found_too = program_search_fast(program, passes, scratch, flags, text, offset,
                                             regex->start, &sb, &eb, &b);
-  return outcomes_differ("automaton search", outcome_text(found, sa, ea, a, found == 1),
-                         outcome_text(found_too, sb, eb, b, found_too == 1));
+  difference = outcomes_differ("automaton search", outcome_text(found, sa, ea, a, found == 1),
+                               outcome_text(found_too, sb, eb, b, found_too == 1));
+  if (!difference.empty()) return difference;
+  // Told the length, an end-anchored pattern's search reads from the end.
+  int la = -5;
+  sa = -5;
+  a = poisoned();
+  const int found_length = regex_search_length(
+      regex, flags, text, static_cast<int>(std::strlen(text)), offset, &sa, &la, &a);
+  return outcomes_differ(
+      "search with the length",
+      outcome_text(found_length, sa, found_length == 1 ? sa + la : la, a, found_length == 1),
+      outcome_text(found_too, sb, eb, b, found_too == 1));
 }
 
 // Edge tables compared index by index; operands by what they hold, since
@@ -327,6 +348,25 @@ inline std::string bounded_difference(const Regex* regex, int flags, const char*
   } else if (found != 0 || sa != -5 || la != -5 ||
              captures_text(a, false) != captures_text(poisoned(), false)) {
     difference = "bounded search gave up but wrote a result";
+  }
+  if (!difference.empty()) return difference;
+
+  sa = la = sb = lb = -5;
+  a = poisoned();
+  b = poisoned();
+  status = -1;
+  const int length = static_cast<int>(std::strlen(text));
+  found = regex_search_length_bounded(regex, flags, text, length, offset, &sa, &la, &a, &status);
+  if (status == REGEX_COMPLETE) {
+    const int found_too = regex_search_length(regex, flags, text, length, offset, &sb, &lb, &b);
+    difference =
+        outcomes_differ("bounded search with the length", outcome_text(found, sa, la, a, found),
+                        outcome_text(found_too, sb, lb, b, found_too));
+  } else if (status != REGEX_GAVE_UP) {
+    difference = "bounded search with the length status " + std::to_string(status);
+  } else if (found != 0 || sa != -5 || la != -5 ||
+             captures_text(a, false) != captures_text(poisoned(), false)) {
+    difference = "bounded search with the length gave up but wrote a result";
   }
   if (!difference.empty()) return difference;
 
