@@ -231,12 +231,11 @@ class Pass {
   int read_ = 0;
 };
 
-// One bit per state for each position from base to base + count - 1, in
-// the scratch's rows, cleared for that span only.
+// A set of `words` words for each position from base to base + count - 1,
+// in the scratch's rows, cleared for that span only.
 class Rows {
  public:
-  Rows(std::vector<std::uint64_t>& store, int states)
-      : store_(store), words_(bit_words_for(states)) {}
+  Rows(std::vector<std::uint64_t>& store, int words) : store_(store), words_(words) {}
   void span(int base, int count) {
     base_ = base;
     const std::size_t size = static_cast<std::size_t>(count) * words_;
@@ -267,8 +266,14 @@ constexpr int kWholeRows = 1 << 16;
 class Replay {
  public:
   Replay(const Shape& shape, MatchScratch& m, const Setting& setting, int start, int end)
-      : shape_(shape), m_(m), set_(setting), start_(start), end_(end), live_(m.live, shape.states) {
-    m_.replay_prepare(shape.program);
+      : shape_(shape),
+        m_(m),
+        set_(setting),
+        start_(start),
+        end_(end),
+        sets_(m.replay_prepare(shape.program, shape.shape.into)),
+        live_(m.live, sets_.words()) {
+    sets_.begin(setting.stop);
     std::fill(m_.marks.begin(), m_.marks.end(), kNone);
     const int n = end - start + 1;
     if (n <= kWholeRows) {
@@ -349,42 +354,26 @@ class Replay {
           m_.checkpoints.data() + static_cast<std::size_t>(k) * above * words;
       std::copy(kept, kept + above * words, live_.row(high + 1));
     }
-    for (int p = high; p >= low; --p) live_row(p);
+    // Each row from the one above; the sets' ids last only until the next
+    // set is made, so the first comes from the bits kept.
+    const std::uint64_t* bits = nullptr;
+    int id = 0;
+    for (int p = high; p >= low; --p) {
+      if (p == end_)
+        id = sets_.at_end(set_.text, p);
+      else
+        id = sets_.before(p == high ? sets_.find(live_.row(p + 1)) : id, set_.text, p);
+      bits = sets_.set(id);
+      if (words == 1)  // most programs: no call to copy one word
+        *live_.row(p) = *bits;
+      else
+        std::copy(bits, bits + words, live_.row(p));
+    }
     if (k > 0) {
       std::uint64_t* kept = m_.checkpoints.data() + static_cast<std::size_t>(k - 1) * above * words;
       std::copy(live_.row(low), live_.row(low) + above * words, kept);
     }
     current_high_ = high;
-  }
-
-  // The pairs at p from which the end can be reached. Pairs no run reaches
-  // may be marked too; the replay only asks about pairs its path reaches.
-  void live_row(int p) {
-    const RegexProgram& program = shape_.program;
-    m_.stack.clear();
-    for (int u = 0; u < shape_.states; ++u) {
-      const bool accepting = shape_.accepting(u);
-      bool live = accepting && p == end_;
-      if (!live && !(set_.stop && accepting)) {
-        for (int e = program.edge_heads[u]; e != -1 && !live; e = program.edges[e].next) {
-          const RegexEdge& edge = program.edges[e];
-          if (!regex_edge_consuming(edge.kind)) continue;
-          const int k = regex_edge_consumed(edge, set_.text, p);
-          live = k >= 0 && p + k <= end_ && live_.test(p + k, edge.target);
-        }
-      }
-      if (live) {
-        live_.set(p, u);
-        m_.stack.push_back(u);
-      }
-    }
-    backward_spread(shape_.shape.into, m_.stack, [&](int e, int u) {
-      if (live_.test(p, u)) return false;
-      if (set_.stop && shape_.accepting(u)) return false;
-      if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) return false;
-      live_.set(p, u);
-      return true;
-    });
   }
 
   // Whether taking zero-width edge e at p, with the marks of the current
@@ -434,6 +423,7 @@ class Replay {
   Setting set_;
   int start_;
   int end_;
+  LiveSets& sets_;
   Rows live_;
   int block_ = 1;
   int blocks_ = 1;
@@ -552,11 +542,14 @@ void MatchScratch::prepare(const RegexProgram& program, const ProgramShape& shap
   stack.reserve(states);
 }
 
-void MatchScratch::replay_prepare(const RegexProgram& program) {
-  if (!marks.empty() || program.edge_count == 0) return;
-  marks.resize(static_cast<std::size_t>(program.edge_count));
-  visit.assign(static_cast<std::size_t>(program.state_count), 0);
-  generation = 0;
+LiveSets& MatchScratch::replay_prepare(const RegexProgram& program, const EdgesInto& into) {
+  if (!live_sets) {
+    marks.resize(static_cast<std::size_t>(program.edge_count));
+    visit.assign(static_cast<std::size_t>(program.state_count), 0);
+    generation = 0;
+    live_sets = std::make_unique<LiveSets>(program, into);
+  }
+  return *live_sets;
 }
 
 void MatchScratch::ends_prepare(const RegexProgram& program, int window) {
