@@ -295,6 +295,62 @@ TEST(DifferentialTest, IterationAndLastMatchesGiveWhatTheReferenceGives) {
   EXPECT_GT(differential.matched(), static_cast<int>(rounds / 4));
 }
 
+// Matches longer than the rows the replay keeps for one block, with
+// captures, against the reference: patterns whose exhaustive walk stays
+// linear (every path that leaves the match dies within a step or two),
+// with strings, word tests, anchors, nested groups and alternatives that
+// overlap, on texts of about 100,000 characters, from a few offsets under
+// every flag. The replay's sets of live states then fill their cache and
+// start over too.
+TEST(DifferentialTest, LongMatchesWithCapturesGiveWhatTheReferenceGives) {
+  // Each text: its first piece, then random ones of the rest, then its
+  // last, so that the match runs over all of it.
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"x([ab ]*)y", {"x", "a", "b", " ", "y"}},
+      {"x((ab|b)*)(a|b)?y", {"x", "ab", "b", "ab", "ay"}},
+      {"x(([ab]*)c)*y", {"x", "a", "b", "b", "c", "cy"}},
+      {"x(a|bcd|bce)*(f)?y", {"x", "a", "bcd", "bce", "fy"}},
+      {"\\<(\\w+)\\>( (\\w+))*", {"a", "b", "_", "ab", " a", " b_", "b"}},
+      {"^x((a|b)(\\B|c))*y$", {"x", "a", "b", "ac", "bc", "y"}},
+      {"x([^y]*)(y)", {"x", "a", " ", "c", "y"}},
+  };
+  std::mt19937 random(20261225);
+  for (const Case& c : cases) {
+    int error = 0;
+    RegexPtr regex(regex_compile(c.pattern, 0, &error));
+    ASSERT_NE(regex, nullptr) << c.pattern;
+    const std::size_t inner = c.pieces.size() - 2;
+    std::string text = c.pieces.front();
+    while (text.size() < 100000) text += c.pieces[1 + random() % inner];
+    text += c.pieces.back();
+    SCOPED_TRACE(std::string("pattern «") + c.pattern + "»");
+    const char* t = text.c_str();
+    for (int flags = 0; flags < 4; ++flags)
+      for (const int offset : {0, 1, 2}) {
+        SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
+        RegexCaptures a = poisoned();
+        RegexCaptures b = poisoned();
+        const int end = regex_match(regex.get(), flags, t, offset, &a);
+        const int other = regex_match_reference(regex.get(), flags, t, offset, &b);
+        ASSERT_EQ(outcome_text(end, 0, 0, a, end >= 0), outcome_text(other, 0, 0, b, other >= 0));
+        if (flags == 0 && offset == 0) {
+          EXPECT_GT(end, 65536) << "the match keeps no blocks";
+        }
+        int sa = -5, la = -5, sb = -5, lb = -5;
+        a = poisoned();
+        b = poisoned();
+        const int found = regex_search(regex.get(), flags, t, offset, &sa, &la, &a);
+        const int found_too = regex_search_reference(regex.get(), flags, t, offset, &sb, &lb, &b);
+        ASSERT_EQ(outcome_text(found, sa, la, a, found),
+                  outcome_text(found_too, sb, lb, b, found_too));
+      }
+  }
+}
+
 // Texts of a megabyte, too long for the reference: every match found by
 // iterating must be what the anchored run gives from its start, no start
 // between two matches may have one, and the last match must be the one a
