@@ -17,7 +17,9 @@ struct EnginePlan {
   // What finds the end of a match anchored at a position (regex_match) and
   // the first end of a search (regex_search). The match that ends last
   // (regex_search_last) comes from the backward pass unless kWalk, and
-  // captures from the replay over the match unless kWalk.
+  // captures from the replay over the match unless kWalk, whatever the
+  // program: its rows come from the automaton of live sets (live_sets.h),
+  // made at the first call that asks for captures.
   Ends ends = kWalk;
 };
 

@@ -9,7 +9,8 @@
 //    pass; the automaton first finds where the first match ends, and the
 //    pass starts from the last place before it where nothing was running;
 // 3. a backward pass over the match only marks the pairs from which its
-//    end can be reached;
+//    end can be reached, each position's row looked up in a cache of the
+//    sets met (live_sets.h);
 // 4. the walk is replayed in its own order, entering only children from
 //    which the end can still be reached under the current marks. It then
 //    never backtracks: the first such child holds the first path in walk
