@@ -85,7 +85,7 @@ class LiveSets {
   void reset();
 
   const RegexProgram& program_;
-  const EdgesInto& into_;
+  const EdgesInto into_;  // a copy: the scratch may outlive the shape it was made with
   std::size_t budget_;
   int states_;
   int bits_ = 0;
