@@ -319,11 +319,17 @@ class Replay {
       }
       if (chosen == kNone) break;  // this state, at the end, is the one recorded
       const RegexEdge& edge = program.edges[chosen];
-      s = edge.target;
       if (step > 0) {
         p += step;
+        // A loop on a state's first edge, where nothing else competes,
+        // is taken again for as long as it leads on.
+        if (edge.target == s && chosen == program.edge_heads[s] && step == 1 &&
+            !shape_.accepting(s) && (!set_.shortest || edge.next == -1))
+          p = loop_stay(edge, s, p);
+        s = edge.target;
         continue;
       }
+      s = edge.target;
       m_.marks[chosen] = p;
       if (edge.kind == RE_GROUP_OPEN) {
         if (depth == 0 && count < REGEX_MAX_CAPTURES) pairs[count].start = p;
@@ -375,6 +381,24 @@ class Replay {
       std::copy(live_.row(low), live_.row(low) + above * words, kept);
     }
     current_high_ = high;
+  }
+
+  // Where the walk leaves the loop `edge` on state s, taken up to p: the
+  // first place where the edge does not lead on, or the end of the rows
+  // worked out.
+  int loop_stay(const RegexEdge& edge, int s, int p) const {
+    const int last = std::min(current_high_, end_);
+    const int words = live_.words();
+    const std::uint64_t bit = std::uint64_t{1} << (s % 64);
+    const std::uint64_t* row = p < last ? live_.row(p + 1) + s / 64 : nullptr;
+    if (edge.kind == RE_SET) {
+      const RegexSet& set = *edge.operand.set;
+      for (; p < last && regex_set_has(set, set_.text[p]) && (*row & bit); ++p) row += words;
+    } else {
+      for (; p < last && regex_edge_consumed(edge, set_.text, p) == 1 && (*row & bit); ++p)
+        row += words;
+    }
+    return p;
   }
 
   // Whether taking zero-width edge e at p, with the marks of the current
