@@ -18,8 +18,8 @@ struct EnginePlan {
   // the first end of a search (regex_search). The match that ends last
   // (regex_search_last) comes from the backward pass unless kWalk, and
   // captures from the replay over the match unless kWalk, whatever the
-  // program: its rows come from the automaton of live sets (live_sets.h),
-  // made at the first call that asks for captures.
+  // program: its rows come from the automaton of live sets (live_sets.h)
+  // once the pattern has asked for captures before or over a long match.
   Ends ends = kWalk;
 };
 

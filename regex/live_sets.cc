@@ -13,27 +13,44 @@ bool mask_has(const ByteMask& m, int c) {
   return (m[c / 64] >> (c % 64)) & 1;
 }
 
-// The bytes a one-byte consuming edge takes, tried one by one on a text of
-// that byte alone.
-ByteMask edge_bytes(const RegexEdge& edge) {
-  ByteMask m{};
-  for (int c = 0; c < 256; ++c) {
-    const unsigned char text[2] = {static_cast<unsigned char>(c), 0};
-    if (regex_edge_consumed(edge, text, 0) == 1) m[c / 64] |= std::uint64_t{1} << (c % 64);
-  }
-  return m;
-}
-
-ByteMask byte_alone(unsigned char c) {
-  ByteMask m{};
+void mask_add(ByteMask& m, int c) {
   m[c / 64] |= std::uint64_t{1} << (c % 64);
-  return m;
 }
 
-// Splits every class by the mask; the first byte's class keeps number 0.
+// The bytes a one-byte consuming edge takes: one byte, a set's own bits,
+// or for the classes of characters the bytes tried one by one on a text of
+// that byte alone, once per kind (`by_kind`, empty until then).
+ByteMask edge_bytes(const RegexEdge& edge, std::vector<ByteMask>& by_kind) {
+  ByteMask m{};
+  switch (edge.kind) {
+    case RE_CHAR:
+      mask_add(m, edge.operand.character);
+      return m;
+    case RE_SET:
+      for (int c = 0; c < 256; ++c)
+        if (regex_set_has(*edge.operand.set, c)) mask_add(m, c);
+      return m;
+    case RE_NOT_CHAR:
+      m = by_kind[RE_ANY] == ByteMask{} ? edge_bytes(RegexEdge{RE_ANY, {}, 0, -1}, by_kind)
+                                        : by_kind[RE_ANY];
+      m[edge.operand.character / 64] &= ~(std::uint64_t{1} << (edge.operand.character % 64));
+      return m;
+    default:
+      break;
+  }
+  ByteMask& known = by_kind[edge.kind];
+  if (known == ByteMask{})
+    for (int c = 0; c < 256; ++c) {
+      const unsigned char text[2] = {static_cast<unsigned char>(c), 0};
+      if (regex_edge_consumed(edge, text, 0) == 1) mask_add(known, c);
+    }
+  return known;
+}
+
+// Splits every class by the mask; NUL's class keeps number 0.
 void classes_split(std::array<unsigned char, 256>& of, int& count, const ByteMask& m) {
   std::array<int, 512> renumber;
-  renumber.fill(-1);
+  std::fill(renumber.begin(), renumber.begin() + 2 * count, -1);
   int made = 0;
   for (int c = 0; c < 256; ++c) {
     int& k = renumber[of[c] * 2 + (mask_has(m, c) ? 1 : 0)];
@@ -41,6 +58,16 @@ void classes_split(std::array<unsigned char, 256>& of, int& count, const ByteMas
     of[c] = static_cast<unsigned char>(k);
   }
   count = made;
+}
+
+// The same for a mask of one byte: no pass over every byte unless the byte
+// shares its class.
+void classes_split_one(std::array<unsigned char, 256>& of, int& count, unsigned char c) {
+  for (int d = 0; d < 256; ++d)
+    if (d != c && of[d] == of[c]) {
+      of[c] = static_cast<unsigned char>(count++);
+      return;
+    }
 }
 
 bool context_kind(RegexEdgeKind kind) {
@@ -73,6 +100,12 @@ LiveSets::LiveSets(const RegexProgram& program, const EdgesInto& into, std::size
   byte_class_.fill(1);
   byte_class_[0] = 0;
   classes_ = 2;
+  // Each one-byte edge's bytes, worked out once.
+  std::vector<ByteMask> by_kind(RE_BACKREF + 1);
+  std::vector<ByteMask> taken(static_cast<std::size_t>(program.edge_count));
+  for (int e = 0; e < program.edge_count; ++e)
+    if (regex_edge_consuming(program.edges[e].kind) && program.edges[e].kind != RE_STRING)
+      taken[e] = edge_bytes(program.edges[e], by_kind);
   ByteMask last{};
   if (word_tests) {
     ByteMask word{};
@@ -86,23 +119,28 @@ LiveSets::LiveSets(const RegexProgram& program, const EdgesInto& into, std::size
     if (!regex_edge_consuming(edge.kind)) continue;
     if (edge.kind == RE_STRING) {
       for (int i = 1; i <= edge.operand.string[0]; ++i)
-        classes_split(byte_class_, classes_, byte_alone(edge.operand.string[i]));
+        classes_split_one(byte_class_, classes_, edge.operand.string[i]);
       continue;
     }
-    const ByteMask m = edge_bytes(edge);
+    const ByteMask& m = taken[e];
     if (m == last) continue;  // neighbours often test alike
-    classes_split(byte_class_, classes_, m);
+    if (edge.kind == RE_CHAR)
+      classes_split_one(byte_class_, classes_, edge.operand.character);
+    else
+      classes_split(byte_class_, classes_, m);
     last = m;
   }
   std::vector<int> representative(static_cast<std::size_t>(classes_), 0);
   for (int c = 255; c >= 0; --c) representative[byte_class_[c]] = c;
   class_word_.assign(static_cast<std::size_t>(classes_), 0);
   class_end_.assign(static_cast<std::size_t>(classes_), 0);
-  for (int k = 0; k < classes_; ++k)
-    class_word_[k] = regex_is_word(static_cast<unsigned char>(representative[k])) ? 1 : 0;
   class_end_[byte_class_[0]] = 1;
-  for (int c = 0; c < 256; ++c)
-    word_byte_[c] = regex_is_word(static_cast<unsigned char>(c)) ? 1 : 0;
+  // Only the word tests ask (the classes were then split by them); without
+  // them every byte before counts as no word character.
+  if (word_tests) {
+    for (int c = 0; c < 256; ++c) word_byte_[c] = regex_is_word(static_cast<unsigned char>(c));
+    for (int k = 0; k < classes_; ++k) class_word_[k] = word_byte_[representative[k]];
+  }
 
   // The one-byte steps, strings spelled out through links of their own.
   std::vector<Step> steps;
@@ -121,7 +159,7 @@ LiveSets::LiveSets(const RegexProgram& program, const EdgesInto& into, std::size
         }
         continue;
       }
-      const ByteMask m = edge_bytes(edge);
+      const ByteMask& m = taken[e];
       for (int k = 0; k < classes_; ++k)
         if (mask_has(m, representative[k])) steps.push_back(Step{k, u, edge.target});
     }

@@ -17,6 +17,8 @@
 //   past the end); a state with a zero-width edge whose test holds to a
 //   live state of the same position. With REGEX_STOP_AT_ACCEPT an
 //   accepting state is live at the end only, through no edge of its own.
+//   States no run reaches there may be live too (a group's close with no
+//   open before it): the replay only asks about states its path reaches.
 // - Strings are spelled out as chains of one-byte steps, their inner links
 //   being bits after the program's states, so that each set depends on the
 //   next one alone; the replay asks only about the program's states.

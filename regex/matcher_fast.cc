@@ -245,7 +245,6 @@ class Rows {
     std::fill(bits_, bits_ + size, 0);
   }
   bool test(int p, int s) const { return bit_test(row(p), s); }
-  void set(int p, int s) { bit_set(row(p), s); }
   std::uint64_t* row(int p) const { return bits_ + static_cast<std::size_t>(p - base_) * words_; }
   int words() const { return words_; }
 
@@ -261,6 +260,9 @@ class Rows {
 // which the block is worked out again when the replay reaches it: memory
 // of about the square root of the match, for a second backward pass.
 constexpr int kWholeRows = 1 << 16;
+// The first replay of a pattern over a match no longer than this works its
+// rows out from the program, without the live sets.
+constexpr int kDirectReplay = 256;
 
 // Replays the walk of one run whose preferred end is known, along the one
 // path whose captures the walk reports. Reads only the match's span.
@@ -272,9 +274,9 @@ class Replay {
         set_(setting),
         start_(start),
         end_(end),
-        sets_(m.replay_prepare(shape.program, shape.shape.into)),
-        live_(m.live, sets_.words()) {
-    sets_.begin(setting.stop);
+        sets_(m.replay_prepare(shape.program, shape.shape.into, end - start + 1)),
+        live_(m.live, sets_ ? sets_->words() : bit_words_for(shape.states)) {
+    if (sets_) sets_->begin(setting.stop);
     std::fill(m_.marks.begin(), m_.marks.end(), kNone);
     const int n = end - start + 1;
     if (n <= kWholeRows) {
@@ -361,26 +363,59 @@ class Replay {
           m_.checkpoints.data() + static_cast<std::size_t>(k) * above * words;
       std::copy(kept, kept + above * words, live_.row(high + 1));
     }
-    // Each row from the one above; the sets' ids last only until the next
-    // set is made, so the first comes from the bits kept.
-    const std::uint64_t* bits = nullptr;
-    int id = 0;
-    for (int p = high; p >= low; --p) {
-      if (p == end_)
-        id = sets_.at_end(set_.text, p);
-      else
-        id = sets_.before(p == high ? sets_.find(live_.row(p + 1)) : id, set_.text, p);
-      bits = sets_.set(id);
-      if (words == 1)  // most programs: no call to copy one word
-        *live_.row(p) = *bits;
-      else
-        std::copy(bits, bits + words, live_.row(p));
+    if (sets_) {
+      // Each row from the one above; the sets' ids last only until the
+      // next set is made, so the first comes from the bits kept.
+      int id = 0;
+      for (int p = high; p >= low; --p) {
+        if (p == end_)
+          id = sets_->at_end(set_.text, p);
+        else
+          id = sets_->before(p == high ? sets_->find(live_.row(p + 1)) : id, set_.text, p);
+        const std::uint64_t* bits = sets_->set(id);
+        if (words == 1)  // most programs: no call to copy one word
+          *live_.row(p) = *bits;
+        else
+          std::copy(bits, bits + words, live_.row(p));
+      }
+    } else {
+      for (int p = high; p >= low; --p) live_row(p);
     }
     if (k > 0) {
       std::uint64_t* kept = m_.checkpoints.data() + static_cast<std::size_t>(k - 1) * above * words;
       std::copy(live_.row(low), live_.row(low) + above * words, kept);
     }
     current_high_ = high;
+  }
+
+  // The pairs at p from which the end can be reached, without the live
+  // sets: the definition in live_sets.h, worked out over every state.
+  void live_row(int p) {
+    const RegexProgram& program = shape_.program;
+    m_.stack.clear();
+    for (int u = 0; u < shape_.states; ++u) {
+      const bool accepting = shape_.accepting(u);
+      bool live = accepting && p == end_;
+      if (!live && !(set_.stop && accepting)) {
+        for (int e = program.edge_heads[u]; e != -1 && !live; e = program.edges[e].next) {
+          const RegexEdge& edge = program.edges[e];
+          if (!regex_edge_consuming(edge.kind)) continue;
+          const int k = regex_edge_consumed(edge, set_.text, p);
+          live = k >= 0 && p + k <= end_ && live_.test(p + k, edge.target);
+        }
+      }
+      if (live) {
+        bit_set(live_.row(p), u);
+        m_.stack.push_back(u);
+      }
+    }
+    backward_spread(shape_.shape.into, m_.stack, [&](int e, int u) {
+      if (live_.test(p, u)) return false;
+      if (set_.stop && shape_.accepting(u)) return false;
+      if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) return false;
+      bit_set(live_.row(p), u);
+      return true;
+    });
   }
 
   // Where the walk leaves the loop `edge` on state s, taken up to p: the
@@ -448,7 +483,7 @@ class Replay {
   Setting set_;
   int start_;
   int end_;
-  LiveSets& sets_;
+  LiveSets* sets_;  // null: each row worked out from the program
   Rows live_;
   int block_ = 1;
   int blocks_ = 1;
@@ -567,14 +602,18 @@ void MatchScratch::prepare(const RegexProgram& program, const ProgramShape& shap
   stack.reserve(states);
 }
 
-LiveSets& MatchScratch::replay_prepare(const RegexProgram& program, const EdgesInto& into) {
-  if (!live_sets) {
+LiveSets* MatchScratch::replay_prepare(const RegexProgram& program, const EdgesInto& into,
+                                       int positions) {
+  if (marks.empty() && program.edge_count > 0) {
     marks.resize(static_cast<std::size_t>(program.edge_count));
     visit.assign(static_cast<std::size_t>(program.state_count), 0);
     generation = 0;
-    live_sets = std::make_unique<LiveSets>(program, into);
   }
-  return *live_sets;
+  // As with the automaton: a pattern asked for captures once, over a short
+  // match, never pays for the sets' tables.
+  if (!live_sets && (positions > kDirectReplay || replays++ > 0))
+    live_sets = std::make_unique<LiveSets>(program, into);
+  return live_sets.get();
 }
 
 void MatchScratch::ends_prepare(const RegexProgram& program, int window) {
