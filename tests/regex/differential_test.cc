@@ -159,10 +159,41 @@ class Differential {
     }
   }
 
+  // A random piece repeated inside a group and followed by another, over
+  // a text some tens of characters long between the two ends: matches
+  // that run through many turns of a loop, where the replay stays on a
+  // loop while it leads on and the captures depend on where it leaves.
+  void loop_round() {
+    // Any byte but the end's may go round the loop too, so that most texts
+    // match all through; or a loop of one state before the pieces, which
+    // the replay stays on while it leads and no later edge is preferred.
+    const std::string first = patterns_.pattern();
+    const std::string second = patterns_.pattern();
+    const std::string pattern = random_() % 2 ? "x(" + first + "|[^y])*(" + second + ")?y"
+                                              : "x([^y]*)(" + first + ")*(" + second + ")?y";
+    RegexPtr regex(regex_compile(pattern.c_str(), 0, &error_));
+    if (!regex || program_has_backref(regex_program_of(regex.get()))) return;
+    ++compiled_;
+    std::string text = "x";
+    while (text.size() < 40) text += patterns_.text();
+    text += "y";
+    SCOPED_TRACE("pattern «" + pattern + "» text «" + text + "»");
+    ++texts_;
+    if (!reference_walk_affordable(regex.get(), text.c_str(), work_)) return;
+    ++matched_;
+    if (regex_match(regex.get(), 0, text.c_str(), 0, nullptr) == static_cast<int>(text.size()))
+      ++long_matches_;
+    for (int flags = 0; flags < 4; ++flags)
+      for (const int offset : {0, 1})
+        ASSERT_EQ(interface_difference(regex.get(), flags, text.c_str(), offset), "")
+            << "flags " << flags << " from " << offset;
+  }
+
   int compiled() const { return compiled_; }
   int with_backrefs() const { return with_backrefs_; }
   int texts() const { return texts_; }
   int matched() const { return matched_; }
+  int long_matches() const { return long_matches_; }
 
  private:
   // The reference's walks run on its own program, dead states and all.
@@ -195,6 +226,7 @@ class Differential {
   int with_backrefs_ = 0;
   int texts_ = 0;
   int matched_ = 0;
+  int long_matches_ = 0;  // loop rounds whose text matched all through
 };
 
 // Rounds over one mix of patterns; most patterns must compile and most
@@ -237,6 +269,18 @@ TEST(DifferentialTest, RepeatedZeroWidthPiecesGiveWhatTheReferenceGives) {
   }
   EXPECT_GT(differential.compiled(), static_cast<int>(rounds / 2));
   EXPECT_GT(differential.matched(), differential.texts() * 9 / 10);
+}
+
+TEST(DifferentialTest, LoopsOverLongerTextsGiveWhatTheReferenceGives) {
+  const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261225));
+  const unsigned long rounds = setting("REGEX_DIFF_ROUNDS", 700);
+  SCOPED_TRACE("REGEX_DIFF_SEED=" + std::to_string(seed));
+  Differential differential(seed, 0, 8);
+  for (unsigned long i = 0; i < rounds; ++i) {
+    differential.loop_round();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(differential.long_matches(), static_cast<int>(rounds / 6));
 }
 
 // The automaton on texts long enough for its cache to fill and start over,
