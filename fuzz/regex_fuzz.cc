@@ -38,6 +38,8 @@ constexpr int kReferenceStates = 60;
 constexpr std::size_t kUnboundedText = 32;
 // Texts of the fast paths alone: the input repeated to this length.
 constexpr std::size_t kLongText = 1024;
+// The most work a walk over such a text from one start may take.
+constexpr long long kLongWalk = 200000;
 
 // States of the constructed program, which bound the reference's empty
 // paths; 0 when the pattern fails before its elimination.
@@ -113,7 +115,8 @@ void iteration_compare(const Regex* regex, const Regex* reference, const std::st
 
 // A long text made of the input text repeated, where the automata meet many
 // positions: every match found by iterating must be what the anchored run
-// gives from its start, with no match from any start between.
+// gives from its start, with no match from any start between, and its
+// captures the walk's where that walk is affordable.
 void long_text_check(const Regex* regex, const std::string& pattern, const std::string& piece) {
   if (piece.empty()) return;
   std::string text;
@@ -140,6 +143,20 @@ void long_text_check(const Regex* regex, const std::string& pattern, const std::
       if (!found) break;
       if (regex_match(regex, flags, t, start, nullptr) != found_length)
         differ("long text end", pattern, piece);
+      // The replay's captures over the long match, where the walk from its
+      // start is affordable.
+      MatchBudget budget(kLongWalk);
+      RegexCaptures walked{};
+      program_run_backref(*regex->program, regex->plan, REGEX_SHORTEST, t, start, length,
+                          regex->start, &walked, nullptr, budget);
+      if (!budget.spent()) {
+        RegexCaptures a = poisoned();
+        RegexCaptures b = poisoned();
+        const int end = regex_match(regex, flags, t, start, &a);
+        const int other = regex_match_reference(regex, flags, t, start, &b);
+        if (outcome_text(end, 0, 0, a, end >= 0) != outcome_text(other, 0, 0, b, other >= 0))
+          differ("long text captures", pattern, piece);
+      }
       from = start + (found_length > 0 ? found_length : 1);
     }
   }

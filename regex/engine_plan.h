@@ -17,9 +17,11 @@ struct EnginePlan {
   // What finds the end of a match anchored at a position (regex_match) and
   // the first end of a search (regex_search). The match that ends last
   // (regex_search_last) comes from the backward pass unless kWalk, and
-  // captures from the replay over the match unless kWalk. With kAutomaton,
-  // a search's start comes from the reversed automaton run down from the
-  // first end.
+  // captures from the replay over the match unless kWalk, whatever the
+  // program: its rows come from the automaton of live sets (live_sets.h)
+  // once the pattern has asked for captures before or over a long match.
+  // With kAutomaton, a search's start comes from the reversed automaton run
+  // down from the first end.
   Ends ends = kWalk;
   // Whether every match ends at the text's end (engine_plan_from_end):
   // -1 until a search told the text's length first asks, since most

@@ -11,7 +11,8 @@
 //    the pass tries only the starts below it, back to the last place
 //    before that end where nothing was running;
 // 3. a backward pass over the match only marks the pairs from which its
-//    end can be reached;
+//    end can be reached, each position's row looked up in a cache of the
+//    sets met (live_sets.h);
 // 4. the walk is replayed in its own order, entering only children from
 //    which the end can still be reached under the current marks. It then
 //    never backtracks: the first such child holds the first path in walk
@@ -235,12 +236,11 @@ class Pass {
   int read_ = 0;
 };
 
-// One bit per state for each position from base to base + count - 1, in
-// the scratch's rows, cleared for that span only.
+// A set of `words` words for each position from base to base + count - 1,
+// in the scratch's rows, cleared for that span only.
 class Rows {
  public:
-  Rows(std::vector<std::uint64_t>& store, int states)
-      : store_(store), words_(bit_words_for(states)) {}
+  Rows(std::vector<std::uint64_t>& store, int words) : store_(store), words_(words) {}
   void span(int base, int count) {
     base_ = base;
     const std::size_t size = static_cast<std::size_t>(count) * words_;
@@ -249,7 +249,6 @@ class Rows {
     std::fill(bits_, bits_ + size, 0);
   }
   bool test(int p, int s) const { return bit_test(row(p), s); }
-  void set(int p, int s) { bit_set(row(p), s); }
   std::uint64_t* row(int p) const { return bits_ + static_cast<std::size_t>(p - base_) * words_; }
   int words() const { return words_; }
 
@@ -265,14 +264,23 @@ class Rows {
 // which the block is worked out again when the replay reaches it: memory
 // of about the square root of the match, for a second backward pass.
 constexpr int kWholeRows = 1 << 16;
+// The first replay of a pattern over a match no longer than this works its
+// rows out from the program, without the live sets.
+constexpr int kDirectReplay = 256;
 
 // Replays the walk of one run whose preferred end is known, along the one
 // path whose captures the walk reports. Reads only the match's span.
 class Replay {
  public:
   Replay(const Shape& shape, MatchScratch& m, const Setting& setting, int start, int end)
-      : shape_(shape), m_(m), set_(setting), start_(start), end_(end), live_(m.live, shape.states) {
-    m_.replay_prepare(shape.program);
+      : shape_(shape),
+        m_(m),
+        set_(setting),
+        start_(start),
+        end_(end),
+        sets_(m.replay_prepare(shape.program, shape.shape.into, end - start + 1)),
+        live_(m.live, sets_ ? sets_->words() : bit_words_for(shape.states)) {
+    if (sets_) sets_->begin(setting.stop);
     std::fill(m_.marks.begin(), m_.marks.end(), kNone);
     const int n = end - start + 1;
     if (n <= kWholeRows) {
@@ -317,11 +325,17 @@ class Replay {
       }
       if (chosen == kNone) break;  // this state, at the end, is the one recorded
       const RegexEdge& edge = program.edges[chosen];
-      s = edge.target;
       if (step > 0) {
         p += step;
+        // A loop on a state's first edge, where nothing else competes,
+        // is taken again for as long as it leads on.
+        if (edge.target == s && chosen == program.edge_heads[s] && step == 1 &&
+            !shape_.accepting(s) && (!set_.shortest || edge.next == -1))
+          p = loop_stay(edge, s, p);
+        s = edge.target;
         continue;
       }
+      s = edge.target;
       m_.marks[chosen] = p;
       if (edge.kind == RE_GROUP_OPEN) {
         if (depth == 0 && count < REGEX_MAX_CAPTURES) pairs[count].start = p;
@@ -353,7 +367,24 @@ class Replay {
           m_.checkpoints.data() + static_cast<std::size_t>(k) * above * words;
       std::copy(kept, kept + above * words, live_.row(high + 1));
     }
-    for (int p = high; p >= low; --p) live_row(p);
+    if (sets_) {
+      // Each row from the one above; the sets' ids last only until the
+      // next set is made, so the first comes from the bits kept.
+      int id = 0;
+      for (int p = high; p >= low; --p) {
+        if (p == end_)
+          id = sets_->at_end(set_.text, p);
+        else
+          id = sets_->before(p == high ? sets_->find(live_.row(p + 1)) : id, set_.text, p);
+        const std::uint64_t* bits = sets_->set(id);
+        if (words == 1)  // most programs: no call to copy one word
+          *live_.row(p) = *bits;
+        else
+          std::copy(bits, bits + words, live_.row(p));
+      }
+    } else {
+      for (int p = high; p >= low; --p) live_row(p);
+    }
     if (k > 0) {
       std::uint64_t* kept = m_.checkpoints.data() + static_cast<std::size_t>(k - 1) * above * words;
       std::copy(live_.row(low), live_.row(low) + above * words, kept);
@@ -361,8 +392,8 @@ class Replay {
     current_high_ = high;
   }
 
-  // The pairs at p from which the end can be reached. Pairs no run reaches
-  // may be marked too; the replay only asks about pairs its path reaches.
+  // The pairs at p from which the end can be reached, without the live
+  // sets: the definition in live_sets.h, worked out over every state.
   void live_row(int p) {
     const RegexProgram& program = shape_.program;
     m_.stack.clear();
@@ -378,7 +409,7 @@ class Replay {
         }
       }
       if (live) {
-        live_.set(p, u);
+        bit_set(live_.row(p), u);
         m_.stack.push_back(u);
       }
     }
@@ -386,9 +417,27 @@ class Replay {
       if (live_.test(p, u)) return false;
       if (set_.stop && shape_.accepting(u)) return false;
       if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) return false;
-      live_.set(p, u);
+      bit_set(live_.row(p), u);
       return true;
     });
+  }
+
+  // Where the walk leaves the loop `edge` on state s, taken up to p: the
+  // first place where the edge does not lead on, or the end of the rows
+  // worked out.
+  int loop_stay(const RegexEdge& edge, int s, int p) const {
+    const int last = std::min(current_high_, end_);
+    const int words = live_.words();
+    const std::uint64_t bit = std::uint64_t{1} << (s % 64);
+    const std::uint64_t* row = p < last ? live_.row(p + 1) + s / 64 : nullptr;
+    if (edge.kind == RE_SET) {
+      const RegexSet& set = *edge.operand.set;
+      for (; p < last && regex_set_has(set, set_.text[p]) && (*row & bit); ++p) row += words;
+    } else {
+      for (; p < last && regex_edge_consumed(edge, set_.text, p) == 1 && (*row & bit); ++p)
+        row += words;
+    }
+    return p;
   }
 
   // Whether taking zero-width edge e at p, with the marks of the current
@@ -438,6 +487,7 @@ class Replay {
   Setting set_;
   int start_;
   int end_;
+  LiveSets* sets_;  // null: each row worked out from the program
   Rows live_;
   int block_ = 1;
   int blocks_ = 1;
@@ -556,11 +606,18 @@ void MatchScratch::prepare(const RegexProgram& program, const ProgramShape& shap
   stack.reserve(states);
 }
 
-void MatchScratch::replay_prepare(const RegexProgram& program) {
-  if (!marks.empty() || program.edge_count == 0) return;
-  marks.resize(static_cast<std::size_t>(program.edge_count));
-  visit.assign(static_cast<std::size_t>(program.state_count), 0);
-  generation = 0;
+LiveSets* MatchScratch::replay_prepare(const RegexProgram& program, const EdgesInto& into,
+                                       int positions) {
+  if (marks.empty() && program.edge_count > 0) {
+    marks.resize(static_cast<std::size_t>(program.edge_count));
+    visit.assign(static_cast<std::size_t>(program.state_count), 0);
+    generation = 0;
+  }
+  // As with the automaton: a pattern asked for captures once, over a short
+  // match, never pays for the sets' tables.
+  if (!live_sets && (positions > kDirectReplay || replays++ > 0))
+    live_sets = std::make_unique<LiveSets>(program, into);
+  return live_sets.get();
 }
 
 void MatchScratch::ends_prepare(const RegexProgram& program, int window) {

@@ -13,6 +13,7 @@
 
 #include "regex/edges_into.h"
 #include "regex/lazy_dfa.h"
+#include "regex/live_sets.h"
 #include "regex/prefilter.h"
 #include "regex/program.h"
 #include "regex/regex.h"
@@ -41,7 +42,9 @@ ProgramShape program_shape_make(const RegexProgram& program, int start_state, bo
 // first run (the replay's rows grow to the longest match met).
 struct MatchScratch {
   void prepare(const RegexProgram& program, const ProgramShape& shape);
-  void replay_prepare(const RegexProgram& program);
+  // The replay's marks, and its automaton over live sets unless this is
+  // the pattern's first replay and over few positions (then null).
+  LiveSets* replay_prepare(const RegexProgram& program, const EdgesInto& into, int positions);
   void ends_prepare(const RegexProgram& program, int window);
 
   // The window of pending positions: per slot, the states that a step
@@ -60,6 +63,8 @@ struct MatchScratch {
   std::vector<int> marks;                  // per edge
   std::vector<int> visit;                  // per state
   int generation = 0;
+  std::unique_ptr<LiveSets> live_sets;
+  int replays = 0;  // replays made before the live sets
   // Search for the last match.
   std::vector<int> values;
   std::vector<std::pair<int, int>> seeds;

@@ -368,6 +368,39 @@ int main(int argc, char** argv) {
                  settings);
   }
 
+  // The same match anchored at its start: without captures only the end is
+  // to be found, so the difference is the capture phase alone.
+  for (const bool groups : {false, true}) {
+    const std::string pattern = "x([a-z ]*)y";
+    RegexPtr own = own_compile(pattern);
+    // A pattern's first anchored run takes the forward pass, not the DFA.
+    regex_match(own.get(), 0, "x y", 0, nullptr);
+    const RE2 re2(pattern);
+    const Pcre2 pcre2(pattern);
+    workload_run(
+        Workload{"`" + pattern + "` anchored at its start, 100 MB" + (groups ? ", captures" : ""),
+                 [&] {
+                   RegexCaptures captures{};
+                   const int length = regex_match(own.get(), 0, long_text.c_str(), 0,
+                                                  groups ? &captures : nullptr);
+                   return static_cast<long>(groups ? captures.pairs[0].length : length);
+                 },
+                 [&] {
+                   re2::StringPiece m[2];
+                   re2.Match(long_text, 0, long_text.size(), RE2::ANCHOR_START, m, groups ? 2 : 1);
+                   return static_cast<long>(m[groups ? 1 : 0].size());
+                 },
+                 [&] {
+                   std::size_t end = 0;
+                   const long start = pcre2.search(long_text, 0, &end);
+                   if (!groups) return static_cast<long>(end) - start;
+                   const PCRE2_SIZE* v = pcre2_get_ovector_pointer(pcre2.data);
+                   return static_cast<long>(v[3] - v[2]);
+                 },
+                 true},
+        rounds);
+  }
+
   {
     const std::string pattern = "alphax$";
     std::string text = words_make(megabytes(100), 13);

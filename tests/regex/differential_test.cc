@@ -205,10 +205,42 @@ class Differential {
   }
 
   int late() const { return late_; }
+
+  // A random piece repeated inside a group and followed by another, over
+  // a text some tens of characters long between the two ends: matches
+  // that run through many turns of a loop, where the replay stays on a
+  // loop while it leads on and the captures depend on where it leaves.
+  void loop_round() {
+    // Any byte but the end's may go round the loop too, so that most texts
+    // match all through; or a loop of one state before the pieces, which
+    // the replay stays on while it leads and no later edge is preferred.
+    const std::string first = patterns_.pattern();
+    const std::string second = patterns_.pattern();
+    const std::string pattern = random_() % 2 ? "x(" + first + "|[^y])*(" + second + ")?y"
+                                              : "x([^y]*)(" + first + ")*(" + second + ")?y";
+    RegexPtr regex(regex_compile(pattern.c_str(), 0, &error_));
+    if (!regex || program_has_backref(regex_program_of(regex.get()))) return;
+    ++compiled_;
+    std::string text = "x";
+    while (text.size() < 40) text += patterns_.text();
+    text += "y";
+    SCOPED_TRACE("pattern «" + pattern + "» text «" + text + "»");
+    ++texts_;
+    if (!reference_walk_affordable(regex.get(), text.c_str(), work_)) return;
+    ++matched_;
+    if (regex_match(regex.get(), 0, text.c_str(), 0, nullptr) == static_cast<int>(text.size()))
+      ++long_matches_;
+    for (int flags = 0; flags < 4; ++flags)
+      for (const int offset : {0, 1})
+        ASSERT_EQ(interface_difference(regex.get(), flags, text.c_str(), offset), "")
+            << "flags " << flags << " from " << offset;
+  }
+
   int compiled() const { return compiled_; }
   int with_backrefs() const { return with_backrefs_; }
   int texts() const { return texts_; }
   int matched() const { return matched_; }
+  int long_matches() const { return long_matches_; }
 
  private:
   // The reference's walks run on its own program, dead states and all.
@@ -242,6 +274,7 @@ class Differential {
   int texts_ = 0;
   int matched_ = 0;
   int late_ = 0;
+  int long_matches_ = 0;  // loop rounds whose text matched all through
 };
 
 // Rounds over one mix of patterns; most patterns must compile and most
@@ -284,6 +317,18 @@ TEST(DifferentialTest, RepeatedZeroWidthPiecesGiveWhatTheReferenceGives) {
   }
   EXPECT_GT(differential.compiled(), static_cast<int>(rounds / 2));
   EXPECT_GT(differential.matched(), differential.texts() * 9 / 10);
+}
+
+TEST(DifferentialTest, LoopsOverLongerTextsGiveWhatTheReferenceGives) {
+  const auto seed = static_cast<std::uint32_t>(setting("REGEX_DIFF_SEED", 20261225));
+  const unsigned long rounds = setting("REGEX_DIFF_ROUNDS", 700);
+  SCOPED_TRACE("REGEX_DIFF_SEED=" + std::to_string(seed));
+  Differential differential(seed, 0, 8);
+  for (unsigned long i = 0; i < rounds; ++i) {
+    differential.loop_round();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(differential.long_matches(), static_cast<int>(rounds / 6));
 }
 
 // The automaton on texts long enough for its cache to fill and start over,
@@ -354,6 +399,62 @@ TEST(DifferentialTest, IterationAndLastMatchesGiveWhatTheReferenceGives) {
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(differential.matched(), static_cast<int>(rounds / 4));
+}
+
+// Matches longer than the rows the replay keeps for one block, with
+// captures, against the reference: patterns whose exhaustive walk stays
+// linear (every path that leaves the match dies within a step or two),
+// with strings, word tests, anchors, nested groups and alternatives that
+// overlap, on texts of about 100,000 characters, from a few offsets under
+// every flag. The replay's sets of live states then fill their cache and
+// start over too.
+TEST(DifferentialTest, LongMatchesWithCapturesGiveWhatTheReferenceGives) {
+  // Each text: its first piece, then random ones of the rest, then its
+  // last, so that the match runs over all of it.
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"x([ab ]*)y", {"x", "a", "b", " ", "y"}},
+      {"x((ab|b)*)(a|b)?y", {"x", "ab", "b", "ab", "ay"}},
+      {"x(([ab]*)c)*y", {"x", "a", "b", "b", "c", "cy"}},
+      {"x(a|bcd|bce)*(f)?y", {"x", "a", "bcd", "bce", "fy"}},
+      {"\\<(\\w+)\\>( (\\w+))*", {"a", "b", "_", "ab", " a", " b_", "b"}},
+      {"^x((a|b)(\\B|c))*y$", {"x", "a", "b", "ac", "bc", "y"}},
+      {"x([^y]*)(y)", {"x", "a", " ", "c", "y"}},
+  };
+  std::mt19937 random(20261225);
+  for (const Case& c : cases) {
+    int error = 0;
+    RegexPtr regex(regex_compile(c.pattern, 0, &error));
+    ASSERT_NE(regex, nullptr) << c.pattern;
+    const std::size_t inner = c.pieces.size() - 2;
+    std::string text = c.pieces.front();
+    while (text.size() < 100000) text += c.pieces[1 + random() % inner];
+    text += c.pieces.back();
+    SCOPED_TRACE(std::string("pattern «") + c.pattern + "»");
+    const char* t = text.c_str();
+    for (int flags = 0; flags < 4; ++flags)
+      for (const int offset : {0, 1, 2}) {
+        SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
+        RegexCaptures a = poisoned();
+        RegexCaptures b = poisoned();
+        const int end = regex_match(regex.get(), flags, t, offset, &a);
+        const int other = regex_match_reference(regex.get(), flags, t, offset, &b);
+        ASSERT_EQ(outcome_text(end, 0, 0, a, end >= 0), outcome_text(other, 0, 0, b, other >= 0));
+        if (flags == 0 && offset == 0) {
+          EXPECT_GT(end, 65536) << "the match keeps no blocks";
+        }
+        int sa = -5, la = -5, sb = -5, lb = -5;
+        a = poisoned();
+        b = poisoned();
+        const int found = regex_search(regex.get(), flags, t, offset, &sa, &la, &a);
+        const int found_too = regex_search_reference(regex.get(), flags, t, offset, &sb, &lb, &b);
+        ASSERT_EQ(outcome_text(found, sa, la, a, found),
+                  outcome_text(found_too, sb, lb, b, found_too));
+      }
+  }
 }
 
 // Texts of a megabyte, too long for the reference: every match found by

@@ -279,6 +279,34 @@ TEST(MatcherFastTest, CapturesOfLongMatchesAcrossBlocksOfRows) {
   }
 }
 
+// The replay stays on a state's loop while it leads on, but only where no
+// later edge of the state could be preferred: with REGEX_SHORTEST the last
+// edge that leads wins, and here the group's close starts to lead while
+// the loop still does.
+TEST(MatcherFastTest, LoopsTheReplayStaysOnGiveWayToLaterEdges) {
+  struct Case {
+    const char* pattern;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"x(a*)aa?b", "xaaaab"},
+      {"x([ab]*)(ab|b)?b", "xabababbb"},
+      {"x(a*)a{3}a?b", "x" + std::string(100000, 'a') + "b"},
+      {"x([^y]*)(y)", "x" + std::string(70000, 'c') + "y"},
+  };
+  for (const Case& c : cases) {
+    RegexPtr regex = compiled(c.pattern);
+    ASSERT_TRUE(regex);
+    for (int flags = 0; flags < 4; ++flags) {
+      RegexCaptures fast{};
+      RegexCaptures walked{};
+      const int end = regex_match(regex.get(), flags, c.text.c_str(), 0, &fast);
+      ASSERT_EQ(end, regex_match_reference(regex.get(), flags, c.text.c_str(), 0, &walked));
+      EXPECT_EQ(pairs_of(fast), pairs_of(walked)) << c.pattern << " flags " << flags;
+    }
+  }
+}
+
 TEST(MatcherFastTest, BackReferencesKeepTheExhaustiveWalk) {
   Built b = program_from("(a)\\1", true);
   ASSERT_TRUE(b.eliminate_ok);
