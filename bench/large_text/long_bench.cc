@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
                    return static_cast<long>(v[3] - v[2]);
                  },
                  true},
-        rounds);
+        settings);
   }
 
   {
