@@ -30,13 +30,16 @@ struct LinesCopied {
   std::size_t read;     // bytes of the text taken
   std::size_t written;  // bytes of `out` filled
   bool at_line_start;   // the copy stopped between two lines
+  std::size_t lines;    // newlines among the bytes taken, counted on the way
 };
 
 // Copies the lines of `text` into `out`, each behind `indentation`, starting
 // at a line start or, when `at_line_start` is false, inside a line (whose
 // indentation is written already). Stops before a line that begins with
 // `start` (non-empty), at the end of the text (which may end inside a line),
-// or where `out` has too little room left for the next step.
+// or where `out` has too little room left for the next step. With `padded`,
+// the 32 bytes at indentation.data() may be read and hold the indentation
+// followed by blanks, which saves making that copy.
 LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
-                              std::string_view indentation, std::span<char> out,
-                              bool at_line_start);
+                              std::string_view indentation, std::span<char> out, bool at_line_start,
+                              bool padded = false);

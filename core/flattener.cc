@@ -209,7 +209,7 @@ class Flattening {
         rest.remove_prefix(length);
       } else {
         if (marker_due_) source_mark(file, file.line_at(rest.data()), line_end(file, rest));
-        indented_lines_write(rest, start);
+        indented_lines_write(file, rest, start);
       }
     }
     return false;
@@ -217,12 +217,17 @@ class Flattening {
 
   // Plain lines behind the indentation, from a line start up to the next
   // reserved comment or the end of the block.
-  void indented_lines_write(std::string_view& rest, std::string_view start) {
+  void indented_lines_write(FileLevel& file, std::string_view& rest, std::string_view start) {
     constexpr std::size_t room_least = 256;
     const std::span<char> room = output_.room(room_least);
     if (indentation_short_ && room.size() >= room_least) {
-      const LinesCopied copied = lines_indent_copy(rest, start, indentation_, room, true);
+      const LinesCopied copied = lines_indent_copy(rest, start, indentation_, room, true, true);
       output_.commit(copied.written);
+      // The copy counted the lines it passed: they need no count of their own.
+      if (file.counted == rest.data()) {
+        file.line += copied.lines;
+        file.counted += copied.read;
+      }
       rest.remove_prefix(copied.read);
       if (!copied.at_line_start) line_ = LineState::plain;
       return;
@@ -247,6 +252,12 @@ class Flattening {
     const LineState state = line_;
     if (newline != nullptr) line_ = LineState::start;
     const bool reserved = state == LineState::comment || state == LineState::fold_end;
+    // No newline lies between the reserved comment's start, where its line
+    // was counted, and here: the count goes on past its end.
+    if (reserved && newline != nullptr) {
+      ++file.line;
+      file.counted = rest.data() + length + 1;
+    }
     if (reserved && length > 0) cr_last_ = rest[length - 1] == '\r';
     switch (state) {
       case LineState::plain:
@@ -329,7 +340,7 @@ class Flattening {
     if (kind_ == 'S' || kind_ == 's') {
       const bool shown = (kind_ == 'S' && options_.show_open_folds) || options_.show_all_folds;
       if (visible_) {
-        fold_line(file, comment_line_, fold_columns, shown ? "{{{ " : "... ", title_.data(), end);
+        fold_line(file, comment_line_, fold_columns, shown ? "{{{ " : "... ", decoder_.text(), end);
       } else {
         marker_due_ = markers_;
       }
@@ -344,10 +355,10 @@ class Flattening {
     const bool expanded =
         (kind_ == 'V' && options_.show_open_virtual_folds) || options_.show_all_virtual_folds;
     if (!expanded) {
-      fold_line(file, comment_line_, fold_columns, "::: ", title_.data(), end);
+      fold_line(file, comment_line_, fold_columns, "::: ", decoder_.text(), end);
       return false;
     }
-    fold_line(file, comment_line_, fold_columns, ">>> ", title_.data(), end);
+    fold_line(file, comment_line_, fold_columns, ">>> ", decoder_.text(), end);
     nested_open(file, fold_columns);
     levels_.back()->opened_by_end = end;
     return true;

@@ -1,16 +1,23 @@
 #include "core/fold_lines.h"
 
 #include <array>
+#include <cstring>
+#include <span>
 
 namespace {
-// Every indentation is a run of tabs followed by up to eight blanks.
+// Every indentation is a run of tabs followed by up to eight blanks; the
+// blanks beyond those pad the short ones.
 constexpr int table_tabs = (indentation_text_limit - 1) / 8;
+constexpr int table_blanks = 8 + static_cast<int>(indentation_padded);
 constexpr auto indentation_table = [] {
-  std::array<char, table_tabs + 8> table{};
+  std::array<char, table_tabs + table_blanks> table{};
   for (int i = 0; i < table_tabs; ++i) table[i] = '\t';
-  for (int i = table_tabs; i < table_tabs + 8; ++i) table[i] = ' ';
+  for (int i = table_tabs; i < table_tabs + table_blanks; ++i) table[i] = ' ';
   return table;
 }();
+
+constexpr std::string_view fold_escape = "\x1b[33m";
+constexpr std::string_view normal_escape = "\x1b[37m";
 }  // namespace
 
 bool indentation_text(int columns, std::string_view& text) {
@@ -38,16 +45,48 @@ void indent_write(Output& output, int columns) {
 }
 
 void colour_fold(Output& output, const FlattenOptions& options) {
-  if (options.colour) output.write("\x1b[33m");
+  if (options.colour) output.write(fold_escape);
 }
 
 void colour_normal(Output& output, const FlattenOptions& options) {
-  if (options.colour) output.write("\x1b[37m");
+  if (options.colour) output.write(normal_escape);
 }
 
 void fold_line_write(Output& output, const FlattenOptions& options, int columns,
                      std::string_view prefix, std::string_view text, LineEnd end) {
   if (options.no_fold_lines) return;
+  // Most fold lines are a few dozen bytes: put together in the buffer at
+  // once rather than piece by piece.
+  std::string_view indentation;
+  if (indentation_text(columns, indentation)) {
+    const std::size_t escapes = options.colour ? fold_escape.size() + normal_escape.size() : 0;
+    const std::size_t size = indentation.size() + escapes + prefix.size() + text.size() + 2;
+    const std::size_t wanted = size + indentation_padded;  // the indentation's block may pass
+    const std::span<char> room = output.room(wanted);
+    if (room.size() >= wanted) {
+      char* at = room.data();
+      std::memcpy(
+          at, indentation.data(),
+          indentation.size() <= indentation_padded ? indentation_padded : indentation.size());
+      at += indentation.size();
+      if (options.colour) {
+        std::memcpy(at, fold_escape.data(), fold_escape.size());
+        at += fold_escape.size();
+      }
+      for (const char c : prefix) *at++ = c;
+      std::memcpy(at, text.data(), text.size());
+      at += text.size();
+      if (options.colour) {
+        std::memcpy(at, normal_escape.data(), normal_escape.size());
+        at += normal_escape.size();
+      }
+      if (end == LineEnd::crlf) *at++ = '\r';
+      *at++ = '\n';
+      output.commit(static_cast<std::size_t>(at - room.data()));
+      return;
+    }
+  }
+  // Long indentation, or a buffer too small for the whole line.
   indent_write(output, columns);
   colour_fold(output, options);
   output.write(prefix);

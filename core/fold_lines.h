@@ -2,6 +2,7 @@
 // colour escapes and the fold lines that announce folds.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "base/options.h"
@@ -12,8 +13,11 @@
 void indent_write(Output& output, int columns);
 
 // The text that indent_write writes, for up to indentation_text_limit
-// columns; longer indentation gives false.
+// columns; longer indentation gives false. Blanks follow the text in memory
+// up to indentation_padded bytes from its start, or further, so that a short
+// one is copied as one block of that fixed size.
 inline constexpr int indentation_text_limit = 64 * 8 + 8;
+inline constexpr std::size_t indentation_padded = 32;
 bool indentation_text(int columns, std::string_view& text);
 
 // The escapes of fold lines and of normal text, written only with colour on.

@@ -30,6 +30,11 @@ class TitleDecoder {
   // line ended in CR LF, and the CR before the newline is none of the title.
   int finish(bool crlf = false);
 
+  // The title as finish() left it, up to its first NUL: what is written of it.
+  std::string_view text() const {
+    return std::string_view(title_.data(), nul_at_ < length_ ? nul_at_ : length_);
+  }
+
   // Whether decoded characters beyond the limit were dropped.
   bool cut() const { return dropped_first_ >= 0; }
 
@@ -44,6 +49,7 @@ class TitleDecoder {
   std::size_t bytes_decode(std::string_view piece);
 
   void store(unsigned char code) {
+    if (code == 0 && nul_at_ > length_) nul_at_ = length_;
     if (length_ < title_limit) {
       title_[length_++] = static_cast<char>(code);
     } else if (dropped_first_ < 0) {
@@ -55,6 +61,7 @@ class TitleDecoder {
 
   std::span<char, title_limit + 1> title_;
   std::size_t length_ = 0;
+  std::size_t nul_at_ = title_limit + 1;  // of the first NUL stored
   State state_ = State::title;
   unsigned char code_ = 0;  // of the escape being read, modulo 256
   int number_ = 0;
