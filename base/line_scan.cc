@@ -135,8 +135,10 @@ Copied blocks_indent_copy(std::string_view text, std::span<char> out, std::size_
   const std::size_t block_room = block * (indent + 1);
   std::size_t lines = 0;
   for (;;) {
-    // As many blocks as the text and the room surely allow.
-    std::size_t blocks = std::min((text.size() - in) / block, (out.size() - at) / block_room);
+    // As many blocks as the text and the room surely allow; the room is
+    // divided only when it is the smaller, as it seldom is.
+    std::size_t blocks = (text.size() - in) / block;
+    if (out.size() - at < blocks * block_room) blocks = (out.size() - at) / block_room;
     if (blocks < 2) return {in, at, false, lines};
     const char* source = from + in;
     char* target = to + at;
@@ -318,6 +320,10 @@ std::size_t newline_count(std::string_view text) {
 #else
     for (std::size_t i = 0; i < width; ++i) count += lanes[i];
 #endif
+  }
+  // The rest a block of 16 at a time: most counts are of a few lines.
+  for (; static_cast<std::size_t>(end - at) >= width; at += width) {
+    count += static_cast<std::size_t>(std::popcount(bytes_match(bytes_load(at), newline)));
   }
   for (; at != end; ++at) count += *at == '\n' ? 1 : 0;
   return count;

@@ -3,13 +3,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
-// Whether the start.size() bytes at `at` are `start`. Compared here, byte by
-// byte: a comment start is a few bytes, fewer than a call to memcmp costs.
+// Whether the start.size() bytes at `at` are `start`. Compared here: a
+// comment start is a few bytes, fewer than a call to memcmp costs. One of 4
+// to 8 bytes, the usual, is two overlapping words.
 inline bool start_matches(const char* at, std::string_view start) {
-  for (std::size_t i = 0; i < start.size(); ++i) {
+  const std::size_t size = start.size();
+  if (size >= 4 && size <= 8) {
+    std::uint32_t head, start_head, tail, start_tail;
+    std::memcpy(&head, at, 4);
+    std::memcpy(&start_head, start.data(), 4);
+    std::memcpy(&tail, at + size - 4, 4);
+    std::memcpy(&start_tail, start.data() + size - 4, 4);
+    return head == start_head && tail == start_tail;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
     if (at[i] != start[i]) return false;
   }
   return true;

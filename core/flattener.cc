@@ -193,6 +193,7 @@ class Flattening {
           (start.empty() || (rest[0] == start[0] && start_matches(rest.data(), start)));
       if (reserved) {
         comment_line_ = file.line_at(rest.data());
+        if (fold_line_take(file, rest)) continue;
         reserved_comment_start(file, rest.substr(start.size()));
         rest.remove_prefix(start.size() + 1);
       } else if (!visible_ || columns_ <= 0) {
@@ -213,6 +214,56 @@ class Flattening {
       }
     }
     return false;
+  }
+
+  // A fold start or fold end whose line lies whole in `rest`, in the form
+  // that needs no decoding, taken in one step; false for any other, and for
+  // every line that ends the run, which the steps of line_rest_run take.
+  bool fold_line_take(FileLevel& file, std::string_view& rest) {
+    const std::string_view comment = rest.substr(file.comment_start.size());
+    const char kind = comment[0];
+    const std::string_view text = comment.substr(1);
+    std::size_t newline;
+    const bool start = kind == 'S' || kind == 's';
+    PlainTitle read;
+    if (start) {
+      if (!plain_title_read(text, read)) return false;
+      newline = read.newline;
+    } else if ((kind == 'E' || kind == 'e') && folds_.size() > file.fold_floor) {
+      const void* found = std::memchr(text.data(), '\n', text.size());
+      if (found == nullptr) return false;
+      newline = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    } else {
+      return false;
+    }
+    // The newline the reader gives a last line that had none makes no CR LF.
+    const bool newline_own = !(newline + 1 == text.size() && file.reader.newline_added());
+    const LineEnd end =
+        newline_own && newline > 0 && text[newline - 1] == '\r' ? LineEnd::crlf : LineEnd::lf;
+    rest = text.substr(newline + 1);
+    // The line was counted at its start.
+    ++file.line;
+    file.counted = rest.data();
+    if (start) {
+      const int columns = columns_add(file.base, read.number);
+      const bool shown = (kind == 'S' && options_.show_open_folds) || options_.show_all_folds;
+      if (visible_) {
+        fold_line(file, comment_line_, columns, shown ? "{{{ " : "... ", read.title, end);
+      } else {
+        marker_due_ = markers_;
+      }
+      folds_.push_back({columns, visible_ && shown, comment_line_});
+    } else {
+      const OpenFold closing = folds_.back();
+      folds_.pop_back();
+      if (closing.visible) {
+        fold_line(file, comment_line_, closing.columns, "}}}", "", end);
+      } else {
+        marker_due_ = markers_;
+      }
+    }
+    innermost_find(file);
+    return true;
   }
 
   // Plain lines behind the indentation, from a line start up to the next

@@ -73,7 +73,13 @@ void fold_line_write(Output& output, const FlattenOptions& options, int columns,
         std::memcpy(at, fold_escape.data(), fold_escape.size());
         at += fold_escape.size();
       }
-      for (const char c : prefix) *at++ = c;
+      // Every prefix but "}}}" is four bytes: one fixed copy.
+      if (prefix.size() == 4) {
+        std::memcpy(at, prefix.data(), 4);
+      } else {
+        for (std::size_t i = 0; i < prefix.size(); ++i) at[i] = prefix[i];
+      }
+      at += prefix.size();
       std::memcpy(at, text.data(), text.size());
       at += text.size();
       if (options.colour) {

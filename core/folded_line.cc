@@ -62,7 +62,41 @@ std::size_t plain_run(std::string_view text) {
   return at;
 }
 
+// The offset of the first byte of `text` that ends a plain title's run, as
+// plain_run, or that is a newline; text.size() for none.
+std::size_t title_stop_find(std::string_view text) {
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + width <= size; at += width) {
+      Bytes v;
+      std::memcpy(&v, text.data() + at, width);
+      const auto stop = (v == ':') | (v == '\\') | (v == 0) | (v == '\n');
+      Specials found;
+      std::memcpy(found.halves, &stop, sizeof found.halves);
+      const std::size_t first = special_first(found);
+      if (first < width) return at + first;
+    }
+  }
+  while (at < size && !title_special(text[at]) && text[at] != '\n') ++at;
+  return at;
+}
+
 }  // namespace
+
+bool plain_title_read(std::string_view text, PlainTitle& read) {
+  const std::size_t colon = title_stop_find(text);
+  if (colon == text.size() || text[colon] != ':' || colon > title_limit) return false;
+  int number = 0;
+  std::size_t at = colon + 1;
+  for (; at < text.size() && digit_check(text[at]); ++at) number = digit_append(number, text[at]);
+  const void* newline = std::memchr(text.data() + at, '\n', text.size() - at);
+  if (newline == nullptr) return false;
+  read.title = text.substr(0, colon);
+  read.number = number;
+  read.newline = static_cast<std::size_t>(static_cast<const char*>(newline) - text.data());
+  return true;
+}
 
 void TitleDecoder::run_store(std::string_view run) {
   const std::size_t kept = std::min(run.size(), title_limit - length_);

@@ -70,6 +70,20 @@ class TitleDecoder {
   bool cr_waits_ = false;  // the last piece ended in a CR not yet taken
 };
 
+// A fold start's line in the form editors write nearly always: a title that
+// is its bytes as they stand, then ':' and the indentation number.
+struct PlainTitle {
+  std::string_view title;   // inside the text read
+  int number = 0;           // as TitleDecoder::finish gives it
+  std::size_t newline = 0;  // the offset of the line's newline in the text
+};
+
+// Reads `text`, the characters after a kind letter, when its line ends in it
+// with a newline and its title holds no escape and no NUL, ends with a ':'
+// and fits the limit: what TitleDecoder would decode, without copying. False
+// for every other line, which the decoder is there for.
+bool plain_title_read(std::string_view text, PlainTitle& read);
+
 // Decodes the encoded title at the start of `text` (the characters after the
 // kind letter) up to its ending ':' or, when there is none, the end of the
 // line. Returns the text after the ':'. `cut`, when given, tells whether

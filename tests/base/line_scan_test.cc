@@ -130,6 +130,22 @@ TEST(LinesIndentCopy, AgreesWithASimpleCopy) {
   }
 }
 
+// Starts of every length up to past the two-word compare, each differing
+// from the text at every one of its bytes in turn.
+TEST(StartMatches, EveryByteOfTheStartCounts) {
+  const std::string full = "/*@@#;%-!?";
+  for (std::size_t size = 1; size <= full.size(); ++size) {
+    const std::string start = full.substr(0, size);
+    std::string text = start + "tail";
+    EXPECT_TRUE(start_matches(text.data(), start)) << start;
+    for (std::size_t at = 0; at < size; ++at) {
+      text[at] ^= 0x20;
+      EXPECT_FALSE(start_matches(text.data(), start)) << start << " differing at " << at;
+      text[at] ^= 0x20;
+    }
+  }
+}
+
 TEST(LastNewlineFind, FindsTheLastNewlineOnly) {
   struct Case {
     std::string_view text;
