@@ -68,6 +68,7 @@ struct FileLevel {
   // at or after `counted`. Lines are counted only where a number is wanted
   // and up to the end of each block, so each byte is counted once.
   std::uint64_t line_at(const char* at) {
+    if (at == counted) return line;  // the copy counted up to here
     line += newline_count(std::string_view(counted, static_cast<std::size_t>(at - counted)));
     counted = at;
     return line;
