@@ -228,7 +228,7 @@ class Flattening {
     const bool start = kind == 'S' || kind == 's';
     PlainTitle read;
     if (start) {
-      if (!plain_title_read(text, read)) return false;
+      if (!plain_title_read(text, read, title_)) return false;
       newline = read.newline;
     } else if ((kind == 'E' || kind == 'e') && folds_.size() > file.fold_floor) {
       const void* found = std::memchr(text.data(), '\n', text.size());

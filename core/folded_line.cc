@@ -84,15 +84,39 @@ std::size_t title_stop_find(std::string_view text) {
 
 }  // namespace
 
-bool plain_title_read(std::string_view text, PlainTitle& read) {
-  const std::size_t colon = title_stop_find(text);
+bool plain_title_read(std::string_view text, PlainTitle& read,
+                      std::span<char, title_limit + 1> decoded) {
+  std::size_t colon = title_stop_find(text);
+  // Escapes make the title shorter than its text: a text that fits, fits.
+  std::size_t length = 0;  // decoded so far
+  std::size_t from = 0;    // of the text not yet decoded
+  while (colon < text.size() && text[colon] == '\\' && colon <= title_limit) {
+    const std::size_t run = colon - from;
+    std::memcpy(decoded.data() + length, text.data() + from, run);
+    length += run;
+    std::size_t at = colon + 1;
+    unsigned char code = 0;
+    for (; at < text.size() && digit_check(text[at]); ++at) {
+      code = static_cast<unsigned char>(code * 10 + (text[at] - '0'));
+    }
+    if (at == text.size() || code == 0 || text[at] == '\n' || text[at] == '\r' || text[at] == '\0')
+      return false;
+    decoded[length++] = static_cast<char>(code);
+    from = at + 1;  // the character after the digits is dropped
+    colon = from + title_stop_find(text.substr(from));
+  }
   if (colon == text.size() || text[colon] != ':' || colon > title_limit) return false;
   int number = 0;
   std::size_t at = colon + 1;
   for (; at < text.size() && digit_check(text[at]); ++at) number = digit_append(number, text[at]);
   const void* newline = std::memchr(text.data() + at, '\n', text.size() - at);
   if (newline == nullptr) return false;
-  read.title = text.substr(0, colon);
+  if (from == 0) {
+    read.title = text.substr(0, colon);
+  } else {
+    std::memcpy(decoded.data() + length, text.data() + from, colon - from);
+    read.title = std::string_view(decoded.data(), length + colon - from);
+  }
   read.number = number;
   read.newline = static_cast<std::size_t>(static_cast<const char*>(newline) - text.data());
   return true;

@@ -70,19 +70,22 @@ class TitleDecoder {
   bool cr_waits_ = false;  // the last piece ended in a CR not yet taken
 };
 
-// A fold start's line in the form editors write nearly always: a title that
-// is its bytes as they stand, then ':' and the indentation number.
+// A fold start's line in the form editors write nearly always: a title, then
+// ':' and the indentation number.
 struct PlainTitle {
-  std::string_view title;   // inside the text read
+  std::string_view title;   // inside the text read, or the buffer given
   int number = 0;           // as TitleDecoder::finish gives it
   std::size_t newline = 0;  // the offset of the line's newline in the text
 };
 
 // Reads `text`, the characters after a kind letter, when its line ends in it
-// with a newline and its title holds no escape and no NUL, ends with a ':'
-// and fits the limit: what TitleDecoder would decode, without copying. False
+// with a newline and its title ends with a ':', fits the limit as it stands,
+// holds no NUL and no escape that gives code 0 or ends at a CR or the line's
+// end: what TitleDecoder would decode, in one pass. A title without escapes
+// is left where it stands; one with escapes is decoded into `decoded`. False
 // for every other line, which the decoder is there for.
-bool plain_title_read(std::string_view text, PlainTitle& read);
+bool plain_title_read(std::string_view text, PlainTitle& read,
+                      std::span<char, title_limit + 1> decoded);
 
 // Decodes the encoded title at the start of `text` (the characters after the
 // kind letter) up to its ending ':' or, when there is none, the end of the
