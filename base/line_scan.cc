@@ -22,7 +22,9 @@ Bytes bytes_fill(unsigned char c) {
   return v;
 }
 
-bool start_at(std::string_view text, std::size_t at, std::string_view start) {
+// Asked once a line: inlined, as the compilers do not always choose to.
+[[gnu::always_inline]] inline bool start_at(std::string_view text, std::size_t at,
+                                            std::string_view start) {
   return text.size() - at >= start.size() && text[at] == start[0] &&
          (start.size() < 2 || text[at + 1] == start[1]) && start_matches(text.data() + at, start);
 }

@@ -16,6 +16,25 @@ constexpr auto indentation_table = [] {
   return table;
 }();
 
+// Copies a text of a few dozen bytes, the most a title or prefix has, in two
+// overlapping fixed-size moves instead of a call.
+void bytes_copy(char* to, std::string_view text) {
+  const std::size_t size = text.size();
+  const char* from = text.data();
+  if (size >= 16 && size <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8 && size < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
 constexpr std::string_view fold_escape = "\x1b[33m";
 constexpr std::string_view normal_escape = "\x1b[37m";
 }  // namespace
@@ -65,22 +84,20 @@ void fold_line_write(Output& output, const FlattenOptions& options, int columns,
     const std::span<char> room = output.room(wanted);
     if (room.size() >= wanted) {
       char* at = room.data();
-      std::memcpy(
-          at, indentation.data(),
-          indentation.size() <= indentation_padded ? indentation_padded : indentation.size());
+      if (indentation.size() <= indentation_padded) {
+        std::memcpy(at, indentation.data(), indentation_padded);
+      } else {
+        std::memcpy(at, indentation.data(), indentation.size());
+      }
       at += indentation.size();
       if (options.colour) {
         std::memcpy(at, fold_escape.data(), fold_escape.size());
         at += fold_escape.size();
       }
       // Every prefix but "}}}" is four bytes: one fixed copy.
-      if (prefix.size() == 4) {
-        std::memcpy(at, prefix.data(), 4);
-      } else {
-        for (std::size_t i = 0; i < prefix.size(); ++i) at[i] = prefix[i];
-      }
+      bytes_copy(at, prefix);
       at += prefix.size();
-      std::memcpy(at, text.data(), text.size());
+      bytes_copy(at, text);
       at += text.size();
       if (options.colour) {
         std::memcpy(at, normal_escape.data(), normal_escape.size());
