@@ -27,6 +27,19 @@ inline bool start_matches(const char* at, std::string_view start) {
   return true;
 }
 
+// The offset of the first newline of `text`, or npos when it has none. The
+// end of a reserved comment's line is a few bytes on: those are looked at
+// here, one by one, and only a longer rest is left to memchr.
+inline std::size_t newline_find(std::string_view text) {
+  const std::size_t near = text.size() < 8 ? text.size() : 8;
+  for (std::size_t at = 0; at < near; ++at) {
+    if (text[at] == '\n') return at;
+  }
+  const void* found = std::memchr(text.data() + near, '\n', text.size() - near);
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
 // The offset of the last newline of `text`, or npos when it has none.
 std::size_t last_newline_find(std::string_view text);
 

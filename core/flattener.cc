@@ -231,9 +231,8 @@ class Flattening {
       if (!plain_title_read(text, read, title_)) return false;
       newline = read.newline;
     } else if ((kind == 'E' || kind == 'e') && folds_.size() > file.fold_floor) {
-      const void* found = std::memchr(text.data(), '\n', text.size());
-      if (found == nullptr) return false;
-      newline = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+      newline = newline_find(text);
+      if (newline == std::string_view::npos) return false;
     } else {
       return false;
     }

@@ -1,21 +1,9 @@
 #include "core/fold_lines.h"
 
-#include <array>
 #include <cstring>
 #include <span>
 
 namespace {
-// Every indentation is a run of tabs followed by up to eight blanks; the
-// blanks beyond those pad the short ones.
-constexpr int table_tabs = (indentation_text_limit - 1) / 8;
-constexpr int table_blanks = 8 + static_cast<int>(indentation_padded);
-constexpr auto indentation_table = [] {
-  std::array<char, table_tabs + table_blanks> table{};
-  for (int i = 0; i < table_tabs; ++i) table[i] = '\t';
-  for (int i = table_tabs; i < table_tabs + table_blanks; ++i) table[i] = ' ';
-  return table;
-}();
-
 // Copies a text of a few dozen bytes, the most a title or prefix has, in two
 // overlapping fixed-size moves instead of a call.
 void bytes_copy(char* to, std::string_view text) {
@@ -38,18 +26,6 @@ void bytes_copy(char* to, std::string_view text) {
 constexpr std::string_view fold_escape = "\x1b[33m";
 constexpr std::string_view normal_escape = "\x1b[37m";
 }  // namespace
-
-bool indentation_text(int columns, std::string_view& text) {
-  if (columns <= 0) {
-    text = std::string_view(indentation_table.data(), 0);  // never null: it is copied from
-    return true;
-  }
-  if (columns > indentation_text_limit) return false;
-  const int tabs = (columns - 1) / 8;
-  text = std::string_view(indentation_table.data() + table_tabs - tabs,
-                          static_cast<std::size_t>(columns - tabs * 8 + tabs));
-  return true;
-}
 
 void indent_write(Output& output, int columns) {
   // Beyond the table, each 8 columns more are one tab more in front.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/line_scan.h"
 #include "base/text_scan.h"
 
 namespace {
@@ -109,8 +110,8 @@ bool plain_title_read(std::string_view text, PlainTitle& read,
   int number = 0;
   std::size_t at = colon + 1;
   for (; at < text.size() && digit_check(text[at]); ++at) number = digit_append(number, text[at]);
-  const void* newline = std::memchr(text.data() + at, '\n', text.size() - at);
-  if (newline == nullptr) return false;
+  const std::size_t newline = newline_find(text.substr(at));
+  if (newline == std::string_view::npos) return false;
   if (from == 0) {
     read.title = text.substr(0, colon);
   } else {
@@ -118,7 +119,7 @@ bool plain_title_read(std::string_view text, PlainTitle& read,
     read.title = std::string_view(decoded.data(), length + colon - from);
   }
   read.number = number;
-  read.newline = static_cast<std::size_t>(static_cast<const char*>(newline) - text.data());
+  read.newline = at + newline;
   return true;
 }
 

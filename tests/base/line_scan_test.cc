@@ -146,6 +146,16 @@ TEST(StartMatches, EveryByteOfTheStartCounts) {
   }
 }
 
+// The first newline, before, at and after the bytes looked at one by one.
+TEST(NewlineFind, FindsTheFirstNewlineOnly) {
+  for (std::size_t at = 0; at < 24; ++at) {
+    const std::string text = std::string(at, 'x') + "\n" + std::string(at % 3, 'y') + "\n";
+    EXPECT_EQ(newline_find(text), at);
+    EXPECT_EQ(newline_find(std::string_view(text).substr(0, at)), std::string_view::npos) << at;
+  }
+  EXPECT_EQ(newline_find(""), std::string_view::npos);
+}
+
 TEST(LastNewlineFind, FindsTheLastNewlineOnly) {
   struct Case {
     std::string_view text;
