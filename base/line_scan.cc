@@ -22,7 +22,9 @@ Bytes bytes_fill(unsigned char c) {
   return v;
 }
 
-bool start_at(std::string_view text, std::size_t at, std::string_view start) {
+// Asked once a line: inlined, as the compilers do not always choose to.
+[[gnu::always_inline]] inline bool start_at(std::string_view text, std::size_t at,
+                                            std::string_view start) {
   return text.size() - at >= start.size() && text[at] == start[0] &&
          (start.size() < 2 || text[at + 1] == start[1]) && start_matches(text.data() + at, start);
 }
@@ -99,6 +101,7 @@ std::uint32_t newline_bits(const char* at) {
 struct Copied {
   std::size_t in, at;
   bool at_line_start;  // stopped before a line that begins with start[0]
+  std::size_t lines;   // newlines passed
 };
 
 // The block loop of lines_indent_copy: from inside a line whose indentation
@@ -132,10 +135,13 @@ Copied blocks_indent_copy(std::string_view text, std::span<char> out, std::size_
   // Every byte of a block could end a line: then each adds an indentation,
   // and the stores reach a block past the last.
   const std::size_t block_room = block * (indent + 1);
+  std::size_t lines = 0;
   for (;;) {
-    // As many blocks as the text and the room surely allow.
-    std::size_t blocks = std::min((text.size() - in) / block, (out.size() - at) / block_room);
-    if (blocks < 2) return {in, at, false};
+    // As many blocks as the text and the room surely allow; the room is
+    // divided only when it is the smaller, as it seldom is.
+    std::size_t blocks = (text.size() - in) / block;
+    if (out.size() - at < blocks * block_room) blocks = (out.size() - at) / block_room;
+    if (blocks < 2) return {in, at, false, lines};
     const char* source = from + in;
     char* target = to + at;
     for (--blocks; blocks > 0; --blocks, source += block, target += block) {
@@ -147,14 +153,18 @@ Copied blocks_indent_copy(std::string_view text, std::span<char> out, std::size_
       const auto line = std::size_t{
           static_cast<std::uint32_t>(std::countr_zero(newlines | std::uint32_t{1} << 31)) + 1};
       if ((newlines & (newlines - 1)) == 0 && source[line] != first) {
-        target = line_store(target, source, line, newlines != 0 ? indent : 0);
+        // Without a branch: whether the block ends a line is hard to foresee.
+        const auto ended = std::size_t{newlines != 0};
+        lines += ended;
+        target = line_store(target, source, line, indent * ended);
         continue;
       }
       for (; newlines != 0; newlines &= newlines - 1) {
         const auto start = static_cast<std::size_t>(std::countr_zero(newlines)) + 1;
+        ++lines;
         if (source[start] == first) {
           return {static_cast<std::size_t>(source - from) + start,
-                  static_cast<std::size_t>(target - to) + start, true};
+                  static_cast<std::size_t>(target - to) + start, true, lines};
         }
         target = line_store(target, source, start, indent);
       }
@@ -196,8 +206,8 @@ std::size_t line_start_find(std::string_view text, std::string_view start) {
 }
 
 LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
-                              std::string_view indentation, std::span<char> out,
-                              bool at_line_start) {
+                              std::string_view indentation, std::span<char> out, bool at_line_start,
+                              bool padded_given) {
   const char* const from = text.data();
   const std::size_t size = text.size();
   char* const to = out.data();
@@ -206,15 +216,19 @@ LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
   const char first = start[0];
   // A short indentation is stored as one fixed-size copy, padded.
   constexpr std::size_t padded_size = 32;
-  char padded[padded_size];
+  char padded_own[padded_size];
   const bool indent_short = indent <= padded_size;
-  if (indent_short) {
-    std::memset(padded, ' ', padded_size);
-    std::memcpy(padded, indentation.data(), indent);
+  const char* padded = padded_own;
+  if (padded_given && indent_short) {
+    padded = indentation.data();
+  } else if (indent_short) {
+    std::memset(padded_own, ' ', padded_size);
+    std::memcpy(padded_own, indentation.data(), indent);
   }
   constexpr std::size_t step = 32;
   std::size_t in = 0;
   std::size_t at = 0;
+  std::size_t lines = 0;
   for (;;) {
     if (at_line_start) {
       if (in == size || (from[in] == first && start_at(text, in, start))) break;
@@ -232,6 +246,7 @@ LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
                             : blocks_indent_copy<true>(text, out, in, at, padded, indent, first);
         in = copied.in;
         at = copied.at;
+        lines += copied.lines;
         if (copied.at_line_start) continue;
       }
     }
@@ -254,6 +269,7 @@ LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
       source += length;
       target += length;
       at_line_start = true;
+      ++lines;
       break;
     }
     in = static_cast<std::size_t>(source - from);
@@ -269,15 +285,16 @@ LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
       // The room ends first: as much of the line as fits.
       const std::size_t fits = room - at;
       std::memcpy(target, source, fits);
-      return {in + fits, at + fits, false};
+      return {in + fits, at + fits, false, lines};
     }
     std::memcpy(target, source, length);
     in += length;
     at += length;
-    if (newline == nullptr) return {in, at, false};
+    if (newline == nullptr) return {in, at, false, lines};
     at_line_start = true;
+    ++lines;
   }
-  return {in, at, true};
+  return {in, at, true, lines};
 }
 
 std::size_t newline_count(std::string_view text) {
@@ -305,6 +322,10 @@ std::size_t newline_count(std::string_view text) {
 #else
     for (std::size_t i = 0; i < width; ++i) count += lanes[i];
 #endif
+  }
+  // The rest a block of 16 at a time: most counts are of a few lines.
+  for (; static_cast<std::size_t>(end - at) >= width; at += width) {
+    count += static_cast<std::size_t>(std::popcount(bytes_match(bytes_load(at), newline)));
   }
   for (; at != end; ++at) count += *at == '\n' ? 1 : 0;
   return count;

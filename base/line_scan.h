@@ -3,16 +3,41 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
-// Whether the start.size() bytes at `at` are `start`. Compared here, byte by
-// byte: a comment start is a few bytes, fewer than a call to memcmp costs.
+// Whether the start.size() bytes at `at` are `start`. Compared here: a
+// comment start is a few bytes, fewer than a call to memcmp costs. One of 4
+// to 8 bytes, the usual, is two overlapping words.
 inline bool start_matches(const char* at, std::string_view start) {
-  for (std::size_t i = 0; i < start.size(); ++i) {
+  const std::size_t size = start.size();
+  if (size >= 4 && size <= 8) {
+    std::uint32_t head, start_head, tail, start_tail;
+    std::memcpy(&head, at, 4);
+    std::memcpy(&start_head, start.data(), 4);
+    std::memcpy(&tail, at + size - 4, 4);
+    std::memcpy(&start_tail, start.data() + size - 4, 4);
+    return head == start_head && tail == start_tail;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
     if (at[i] != start[i]) return false;
   }
   return true;
+}
+
+// The offset of the first newline of `text`, or npos when it has none. The
+// end of a reserved comment's line is a few bytes on: those are looked at
+// here, one by one, and only a longer rest is left to memchr.
+inline std::size_t newline_find(std::string_view text) {
+  const std::size_t near = text.size() < 8 ? text.size() : 8;
+  for (std::size_t at = 0; at < near; ++at) {
+    if (text[at] == '\n') return at;
+  }
+  const void* found = std::memchr(text.data() + near, '\n', text.size() - near);
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
 // The offset of the last newline of `text`, or npos when it has none.
@@ -30,13 +55,16 @@ struct LinesCopied {
   std::size_t read;     // bytes of the text taken
   std::size_t written;  // bytes of `out` filled
   bool at_line_start;   // the copy stopped between two lines
+  std::size_t lines;    // newlines among the bytes taken, counted on the way
 };
 
 // Copies the lines of `text` into `out`, each behind `indentation`, starting
 // at a line start or, when `at_line_start` is false, inside a line (whose
 // indentation is written already). Stops before a line that begins with
 // `start` (non-empty), at the end of the text (which may end inside a line),
-// or where `out` has too little room left for the next step.
+// or where `out` has too little room left for the next step. With `padded`,
+// the 32 bytes at indentation.data() may be read and hold the indentation
+// followed by blanks, which saves making that copy.
 LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
-                              std::string_view indentation, std::span<char> out,
-                              bool at_line_start);
+                              std::string_view indentation, std::span<char> out, bool at_line_start,
+                              bool padded = false);

@@ -68,6 +68,7 @@ struct FileLevel {
   // at or after `counted`. Lines are counted only where a number is wanted
   // and up to the end of each block, so each byte is counted once.
   std::uint64_t line_at(const char* at) {
+    if (at == counted) return line;  // the copy counted up to here
     line += newline_count(std::string_view(counted, static_cast<std::size_t>(at - counted)));
     counted = at;
     return line;
@@ -193,6 +194,7 @@ class Flattening {
           (start.empty() || (rest[0] == start[0] && start_matches(rest.data(), start)));
       if (reserved) {
         comment_line_ = file.line_at(rest.data());
+        if (fold_line_take(file, rest)) continue;
         reserved_comment_start(file, rest.substr(start.size()));
         rest.remove_prefix(start.size() + 1);
       } else if (!visible_ || columns_ <= 0) {
@@ -209,20 +211,74 @@ class Flattening {
         rest.remove_prefix(length);
       } else {
         if (marker_due_) source_mark(file, file.line_at(rest.data()), line_end(file, rest));
-        indented_lines_write(rest, start);
+        indented_lines_write(file, rest, start);
       }
     }
     return false;
   }
 
+  // A fold start or fold end whose line lies whole in `rest`, in the form
+  // that needs no decoding, taken in one step; false for any other, and for
+  // every line that ends the run, which the steps of line_rest_run take.
+  bool fold_line_take(FileLevel& file, std::string_view& rest) {
+    const std::string_view comment = rest.substr(file.comment_start.size());
+    const char kind = comment[0];
+    const std::string_view text = comment.substr(1);
+    std::size_t newline;
+    const bool start = kind == 'S' || kind == 's';
+    PlainTitle read;
+    if (start) {
+      if (!plain_title_read(text, read, title_)) return false;
+      newline = read.newline;
+    } else if ((kind == 'E' || kind == 'e') && folds_.size() > file.fold_floor) {
+      newline = newline_find(text);
+      if (newline == std::string_view::npos) return false;
+    } else {
+      return false;
+    }
+    // The newline the reader gives a last line that had none makes no CR LF.
+    const bool newline_own = !(newline + 1 == text.size() && file.reader.newline_added());
+    const LineEnd end =
+        newline_own && newline > 0 && text[newline - 1] == '\r' ? LineEnd::crlf : LineEnd::lf;
+    rest = text.substr(newline + 1);
+    // The line was counted at its start.
+    ++file.line;
+    file.counted = rest.data();
+    if (start) {
+      const int columns = columns_add(file.base, read.number);
+      const bool shown = (kind == 'S' && options_.show_open_folds) || options_.show_all_folds;
+      if (visible_) {
+        fold_line(file, comment_line_, columns, shown ? "{{{ " : "... ", read.title, end);
+      } else {
+        marker_due_ = markers_;
+      }
+      folds_.push_back({columns, visible_ && shown, comment_line_});
+    } else {
+      const OpenFold closing = folds_.back();
+      folds_.pop_back();
+      if (closing.visible) {
+        fold_line(file, comment_line_, closing.columns, "}}}", "", end);
+      } else {
+        marker_due_ = markers_;
+      }
+    }
+    innermost_find(file);
+    return true;
+  }
+
   // Plain lines behind the indentation, from a line start up to the next
   // reserved comment or the end of the block.
-  void indented_lines_write(std::string_view& rest, std::string_view start) {
+  void indented_lines_write(FileLevel& file, std::string_view& rest, std::string_view start) {
     constexpr std::size_t room_least = 256;
     const std::span<char> room = output_.room(room_least);
     if (indentation_short_ && room.size() >= room_least) {
-      const LinesCopied copied = lines_indent_copy(rest, start, indentation_, room, true);
+      const LinesCopied copied = lines_indent_copy(rest, start, indentation_, room, true, true);
       output_.commit(copied.written);
+      // The copy counted the lines it passed: they need no count of their own.
+      if (file.counted == rest.data()) {
+        file.line += copied.lines;
+        file.counted += copied.read;
+      }
       rest.remove_prefix(copied.read);
       if (!copied.at_line_start) line_ = LineState::plain;
       return;
@@ -247,6 +303,12 @@ class Flattening {
     const LineState state = line_;
     if (newline != nullptr) line_ = LineState::start;
     const bool reserved = state == LineState::comment || state == LineState::fold_end;
+    // No newline lies between the reserved comment's start, where its line
+    // was counted, and here: the count goes on past its end.
+    if (reserved && newline != nullptr) {
+      ++file.line;
+      file.counted = rest.data() + length + 1;
+    }
     if (reserved && length > 0) cr_last_ = rest[length - 1] == '\r';
     switch (state) {
       case LineState::plain:
@@ -329,7 +391,7 @@ class Flattening {
     if (kind_ == 'S' || kind_ == 's') {
       const bool shown = (kind_ == 'S' && options_.show_open_folds) || options_.show_all_folds;
       if (visible_) {
-        fold_line(file, comment_line_, fold_columns, shown ? "{{{ " : "... ", title_.data(), end);
+        fold_line(file, comment_line_, fold_columns, shown ? "{{{ " : "... ", decoder_.text(), end);
       } else {
         marker_due_ = markers_;
       }
@@ -344,10 +406,10 @@ class Flattening {
     const bool expanded =
         (kind_ == 'V' && options_.show_open_virtual_folds) || options_.show_all_virtual_folds;
     if (!expanded) {
-      fold_line(file, comment_line_, fold_columns, "::: ", title_.data(), end);
+      fold_line(file, comment_line_, fold_columns, "::: ", decoder_.text(), end);
       return false;
     }
-    fold_line(file, comment_line_, fold_columns, ">>> ", title_.data(), end);
+    fold_line(file, comment_line_, fold_columns, ">>> ", decoder_.text(), end);
     nested_open(file, fold_columns);
     levels_.back()->opened_by_end = end;
     return true;

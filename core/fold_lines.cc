@@ -1,29 +1,31 @@
 #include "core/fold_lines.h"
 
-#include <array>
+#include <cstring>
+#include <span>
 
 namespace {
-// Every indentation is a run of tabs followed by up to eight blanks.
-constexpr int table_tabs = (indentation_text_limit - 1) / 8;
-constexpr auto indentation_table = [] {
-  std::array<char, table_tabs + 8> table{};
-  for (int i = 0; i < table_tabs; ++i) table[i] = '\t';
-  for (int i = table_tabs; i < table_tabs + 8; ++i) table[i] = ' ';
-  return table;
-}();
-}  // namespace
-
-bool indentation_text(int columns, std::string_view& text) {
-  if (columns <= 0) {
-    text = std::string_view(indentation_table.data(), 0);  // never null: it is copied from
-    return true;
+// Copies a text of a few dozen bytes, the most a title or prefix has, in two
+// overlapping fixed-size moves instead of a call.
+void bytes_copy(char* to, std::string_view text) {
+  const std::size_t size = text.size();
+  const char* from = text.data();
+  if (size >= 16 && size <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8 && size < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    std::memcpy(to, from, size);
   }
-  if (columns > indentation_text_limit) return false;
-  const int tabs = (columns - 1) / 8;
-  text = std::string_view(indentation_table.data() + table_tabs - tabs,
-                          static_cast<std::size_t>(columns - tabs * 8 + tabs));
-  return true;
 }
+
+constexpr std::string_view fold_escape = "\x1b[33m";
+constexpr std::string_view normal_escape = "\x1b[37m";
+}  // namespace
 
 void indent_write(Output& output, int columns) {
   // Beyond the table, each 8 columns more are one tab more in front.
@@ -38,16 +40,52 @@ void indent_write(Output& output, int columns) {
 }
 
 void colour_fold(Output& output, const FlattenOptions& options) {
-  if (options.colour) output.write("\x1b[33m");
+  if (options.colour) output.write(fold_escape);
 }
 
 void colour_normal(Output& output, const FlattenOptions& options) {
-  if (options.colour) output.write("\x1b[37m");
+  if (options.colour) output.write(normal_escape);
 }
 
 void fold_line_write(Output& output, const FlattenOptions& options, int columns,
                      std::string_view prefix, std::string_view text, LineEnd end) {
   if (options.no_fold_lines) return;
+  // Most fold lines are a few dozen bytes: put together in the buffer at
+  // once rather than piece by piece.
+  std::string_view indentation;
+  if (indentation_text(columns, indentation)) {
+    const std::size_t escapes = options.colour ? fold_escape.size() + normal_escape.size() : 0;
+    const std::size_t size = indentation.size() + escapes + prefix.size() + text.size() + 2;
+    const std::size_t wanted = size + indentation_padded;  // the indentation's block may pass
+    const std::span<char> room = output.room(wanted);
+    if (room.size() >= wanted) {
+      char* at = room.data();
+      if (indentation.size() <= indentation_padded) {
+        std::memcpy(at, indentation.data(), indentation_padded);
+      } else {
+        std::memcpy(at, indentation.data(), indentation.size());
+      }
+      at += indentation.size();
+      if (options.colour) {
+        std::memcpy(at, fold_escape.data(), fold_escape.size());
+        at += fold_escape.size();
+      }
+      // Every prefix but "}}}" is four bytes: one fixed copy.
+      bytes_copy(at, prefix);
+      at += prefix.size();
+      bytes_copy(at, text);
+      at += text.size();
+      if (options.colour) {
+        std::memcpy(at, normal_escape.data(), normal_escape.size());
+        at += normal_escape.size();
+      }
+      if (end == LineEnd::crlf) *at++ = '\r';
+      *at++ = '\n';
+      output.commit(static_cast<std::size_t>(at - room.data()));
+      return;
+    }
+  }
+  // Long indentation, or a buffer too small for the whole line.
   indent_write(output, columns);
   colour_fold(output, options);
   output.write(prefix);

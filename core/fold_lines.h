@@ -2,6 +2,8 @@
 // colour escapes and the fold lines that announce folds.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "base/options.h"
@@ -12,9 +14,38 @@
 void indent_write(Output& output, int columns);
 
 // The text that indent_write writes, for up to indentation_text_limit
-// columns; longer indentation gives false.
+// columns; longer indentation gives false. Blanks follow the text in memory
+// up to indentation_padded bytes from its start, or further, so that a short
+// one is copied as one block of that fixed size.
 inline constexpr int indentation_text_limit = 64 * 8 + 8;
-bool indentation_text(int columns, std::string_view& text);
+inline constexpr std::size_t indentation_padded = 32;
+
+namespace indentation_detail {
+// Every indentation is a run of tabs followed by up to eight blanks; the
+// blanks beyond those pad the short ones.
+inline constexpr int table_tabs = (indentation_text_limit - 1) / 8;
+inline constexpr int table_blanks = 8 + static_cast<int>(indentation_padded);
+inline constexpr auto table = [] {
+  std::array<char, table_tabs + table_blanks> text{};
+  for (int i = 0; i < table_tabs; ++i) text[i] = '\t';
+  for (int i = table_tabs; i < table_tabs + table_blanks; ++i) text[i] = ' ';
+  return text;
+}();
+}  // namespace indentation_detail
+
+// Asked for at every fold line and fold change: here to be inlined.
+inline bool indentation_text(int columns, std::string_view& text) {
+  using namespace indentation_detail;
+  if (columns <= 0) {
+    text = std::string_view(table.data(), 0);  // never null: it is copied from
+    return true;
+  }
+  if (columns > indentation_text_limit) return false;
+  const int tabs = (columns - 1) / 8;
+  text = std::string_view(table.data() + table_tabs - tabs,
+                          static_cast<std::size_t>(columns - tabs * 8 + tabs));
+  return true;
+}
 
 // The escapes of fold lines and of normal text, written only with colour on.
 void colour_fold(Output& output, const FlattenOptions& options);

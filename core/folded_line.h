@@ -30,6 +30,11 @@ class TitleDecoder {
   // line ended in CR LF, and the CR before the newline is none of the title.
   int finish(bool crlf = false);
 
+  // The title as finish() left it, up to its first NUL: what is written of it.
+  std::string_view text() const {
+    return std::string_view(title_.data(), nul_at_ < length_ ? nul_at_ : length_);
+  }
+
   // Whether decoded characters beyond the limit were dropped.
   bool cut() const { return dropped_first_ >= 0; }
 
@@ -44,6 +49,7 @@ class TitleDecoder {
   std::size_t bytes_decode(std::string_view piece);
 
   void store(unsigned char code) {
+    if (code == 0 && nul_at_ > length_) nul_at_ = length_;
     if (length_ < title_limit) {
       title_[length_++] = static_cast<char>(code);
     } else if (dropped_first_ < 0) {
@@ -55,6 +61,7 @@ class TitleDecoder {
 
   std::span<char, title_limit + 1> title_;
   std::size_t length_ = 0;
+  std::size_t nul_at_ = title_limit + 1;  // of the first NUL stored
   State state_ = State::title;
   unsigned char code_ = 0;  // of the escape being read, modulo 256
   int number_ = 0;
@@ -62,6 +69,23 @@ class TitleDecoder {
   bool ended_ = false;     // by the end of the number, or by a NUL
   bool cr_waits_ = false;  // the last piece ended in a CR not yet taken
 };
+
+// A fold start's line in the form editors write nearly always: a title, then
+// ':' and the indentation number.
+struct PlainTitle {
+  std::string_view title;   // inside the text read, or the buffer given
+  int number = 0;           // as TitleDecoder::finish gives it
+  std::size_t newline = 0;  // the offset of the line's newline in the text
+};
+
+// Reads `text`, the characters after a kind letter, when its line ends in it
+// with a newline and its title ends with a ':', fits the limit as it stands,
+// holds no NUL and no escape that gives code 0 or ends at a CR or the line's
+// end: what TitleDecoder would decode, in one pass. A title without escapes
+// is left where it stands; one with escapes is decoded into `decoded`. False
+// for every other line, which the decoder is there for.
+bool plain_title_read(std::string_view text, PlainTitle& read,
+                      std::span<char, title_limit + 1> decoded);
 
 // Decodes the encoded title at the start of `text` (the characters after the
 // kind letter) up to its ending ':' or, when there is none, the end of the

@@ -75,16 +75,24 @@ std::pair<std::string, std::size_t> indent_copy_slowly(const std::string& text,
 
 // Copies through outputs of `room` bytes, starting afresh after each stop
 // as the flattener does, so that every stop inside a line is tried.
+// With `padded`, the indentation is given as the caller's blanks-padded copy.
 std::pair<std::string, std::size_t> indent_copy(const std::string& text, const std::string& start,
-                                                const std::string& indentation, std::size_t room) {
+                                                const std::string& indentation, std::size_t room,
+                                                bool padded = false) {
+  const std::string padded_copy = indentation + std::string(32, ' ');
+  const std::string_view given =
+      padded ? std::string_view(padded_copy).substr(0, indentation.size()) : indentation;
   std::string out;
   std::vector<char> buffer(room);
   std::size_t at = 0;
   bool at_line_start = true;
   for (;;) {
-    const LinesCopied copied = lines_indent_copy(std::string_view(text).substr(at), start,
-                                                 indentation, buffer, at_line_start);
+    const LinesCopied copied = lines_indent_copy(std::string_view(text).substr(at), start, given,
+                                                 buffer, at_line_start, padded);
     out.append(buffer.data(), copied.written);
+    const std::string_view taken = std::string_view(text).substr(at, copied.read);
+    EXPECT_EQ(copied.lines, static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n')))
+        << "lines counted from " << at;
     at += copied.read;
     at_line_start = copied.at_line_start;
     if (at == text.size()) break;
@@ -112,11 +120,40 @@ TEST(LinesIndentCopy, AgreesWithASimpleCopy) {
       for (const std::size_t room : {48u, 64u, 100u, 1500u, 4096u, 65536u}) {
         if (room < indentation.size() + 32) continue;
         const auto expected = indent_copy_slowly(text, "//#", indentation);
-        EXPECT_EQ(indent_copy(text, "//#", indentation, room), expected)
-            << round << " room " << room << " indentation " << indentation.size();
+        for (const bool padded : {false, true}) {
+          EXPECT_EQ(indent_copy(text, "//#", indentation, room, padded), expected)
+              << round << " room " << room << " indentation " << indentation.size()
+              << (padded ? " padded" : "");
+        }
       }
     }
   }
+}
+
+// Starts of every length up to past the two-word compare, each differing
+// from the text at every one of its bytes in turn.
+TEST(StartMatches, EveryByteOfTheStartCounts) {
+  const std::string full = "/*@@#;%-!?";
+  for (std::size_t size = 1; size <= full.size(); ++size) {
+    const std::string start = full.substr(0, size);
+    std::string text = start + "tail";
+    EXPECT_TRUE(start_matches(text.data(), start)) << start;
+    for (std::size_t at = 0; at < size; ++at) {
+      text[at] ^= 0x20;
+      EXPECT_FALSE(start_matches(text.data(), start)) << start << " differing at " << at;
+      text[at] ^= 0x20;
+    }
+  }
+}
+
+// The first newline, before, at and after the bytes looked at one by one.
+TEST(NewlineFind, FindsTheFirstNewlineOnly) {
+  for (std::size_t at = 0; at < 24; ++at) {
+    const std::string text = std::string(at, 'x') + "\n" + std::string(at % 3, 'y') + "\n";
+    EXPECT_EQ(newline_find(text), at);
+    EXPECT_EQ(newline_find(std::string_view(text).substr(0, at)), std::string_view::npos) << at;
+  }
+  EXPECT_EQ(newline_find(""), std::string_view::npos);
 }
 
 TEST(LastNewlineFind, FindsTheLastNewlineOnly) {

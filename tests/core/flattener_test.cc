@@ -400,8 +400,15 @@ TEST_F(Flattening, DisplayRulesUnderEveryOptionSet) {
     // the run ends.
     std::filesystem::remove(dir / "h.txt");
     if (opened.contains("h.txt")) write("h.txt", file_text("h.txt"));
+    // Blocks that cut the reserved comments leave them to the decoder, which
+    // the rest of a line in the block reads in one pass: both ways alike.
+    block_size = 5;
+    const auto cut = flatten("top.txt");
+    block_size = LineReader::default_block_size;
     const auto [output, message] = flatten("top.txt");
     EXPECT_FALSE(message) << "a virtual fold inside a hidden fold is never opened: " << *message;
+    EXPECT_EQ(cut.first, output) << "blocks of 5";
+    EXPECT_EQ(cut.second, message) << "blocks of 5";
 
     // Each written line, without its indentation; a closing line counts
     // for the fold that the lines before it opened, a '<<< ' line for the
@@ -604,7 +611,18 @@ TEST_F(Flattening, LineMarkersUnderEveryOptionSet) {
     options = options_of(set);
     options.line_markers = 1;
     SCOPED_TRACE(options_text(options));
-    for (const std::size_t capacity : {std::size_t{3}, Output::default_capacity}) {
+    // Small blocks cut lines and reserved comments everywhere; a block
+    // begins at a line's start, so only blocks of 2 cut a fold end.
+    for (const auto& [capacity, blocks] :
+         {std::pair{std::size_t{3}, LineReader::default_block_size},
+          std::pair{Output::default_capacity, LineReader::default_block_size},
+          std::pair{Output::default_capacity, std::size_t{2}},
+          std::pair{Output::default_capacity, std::size_t{3}},
+          std::pair{Output::default_capacity, std::size_t{4}},
+          std::pair{Output::default_capacity, std::size_t{5}},
+          std::pair{Output::default_capacity, std::size_t{7}}}) {
+      block_size = blocks;
+      SCOPED_TRACE("blocks of " + std::to_string(blocks));
       const auto [output, message] = flatten("top.txt", capacity);
       ASSERT_FALSE(message) << *message;
       std::optional<std::pair<std::string, int>> reader;  // where the next line is placed

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/folded_line.h"
 #include "core/output.h"
 
 namespace {
@@ -68,6 +69,42 @@ TEST(FoldLineWrite, IndentationThenPrefixAndTextInsideTheEscapes) {
           written([&](Output& output) { fold_line_write(output, options, 2, prefix, "t", end); }),
           "")
           << "-l wrote a '" << prefix << "' line";
+    }
+  }
+}
+
+// Put together in the buffer at once, a fold line is what the rule makes of
+// it: every prefix, titles empty to the longest, indentation short, padded
+// and past the table, with and without colour, either line end; and through
+// a buffer too small for the line, the same.
+TEST(FoldLineWrite, WholeInTheBufferAsPieceByPiece) {
+  const std::string titles[] = {"", "t", std::string(40, 'x'), std::string(title_limit, 'w')};
+  for (const int colour : {0, 1}) {
+    FlattenOptions options;
+    options.colour = colour;
+    for (const int columns : {0, 1, 8, 9, 31, 32, 33, 40, 257, indentation_text_limit,
+                              indentation_text_limit + 1, 700}) {
+      for (const std::string_view prefix : {"{{{ ", "... ", "::: ", ">>> ", "<<< ", "}}}"}) {
+        for (const std::string& title : titles) {
+          for (const LineEnd end : {LineEnd::lf, LineEnd::crlf}) {
+            const std::string expected = indentation_by_rule(columns) + (colour ? "\x1b[33m" : "") +
+                                         std::string(prefix) + title + (colour ? "\x1b[37m" : "") +
+                                         (end == LineEnd::crlf ? "\r\n" : "\n");
+            for (const std::size_t capacity :
+                 {std::size_t{3}, std::size_t{600}, std::size_t{4096}}) {
+              std::string text;
+              Output output([&](std::string_view block) { text.append(block); }, capacity);
+              output.write("before");
+              fold_line_write(output, options, columns, prefix, title, end);
+              output.write("after");
+              output.flush();
+              EXPECT_EQ(text, "before" + expected + "after")
+                  << columns << " columns, '" << prefix << "', title of " << title.size()
+                  << ", capacity " << capacity << (colour ? ", colour" : "");
+            }
+          }
+        }
+      }
     }
   }
 }

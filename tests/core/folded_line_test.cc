@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 
 namespace {
@@ -214,6 +215,89 @@ TEST(TitleDecoder, SpecialCharacterAtEveryOffset) {
       EXPECT_EQ(d.rest, "") << size << " " << at;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::string_literals;
+
+// What the decoder makes of a line, as plain_title_read must give it.
+struct Reading {
+  std::string title;
+  int number;
+  bool operator==(const Reading&) const = default;
+  friend void PrintTo(const Reading& reading, std::ostream* out) {
+    *out << testing::PrintToString(reading.title) << " " << reading.number;
+  }
+};
+
+Reading reading_decoded(std::string_view line) {
+  std::array<char, title_limit + 1> title;
+  TitleDecoder decoder(title);
+  decoder.feed(line);
+  const int number = decoder.finish();
+  return {std::string(decoder.text()), number};
+}
+
+// The one-pass reading takes the common lines and refuses the others; what it
+// takes it reads as the decoder does.
+TEST(PlainTitleRead, TakesCommonLinesAsTheDecoderReadsThem) {
+  const std::string taken[] = {
+      "Parse args:12*/",    "t:4",        ":5",       "x:",
+      "a\\58;b\\300;c:7 r", "\\65;:3",    "q\\58::9", "\\65\\\\66;:1",
+      "x:123456789012",     "t:4\r",      "t\r:4",    std::string(title_limit, 'w') + ":3",
+      "a\\58;\\59;b:2\0z"s, "t:1\0rest"s,
+  };
+  for (const std::string& line : taken) {
+    std::array<char, title_limit + 1> buffer;
+    PlainTitle read;
+    const std::string text = line + "\nnext line\n";
+    ASSERT_TRUE(plain_title_read(text, read, buffer)) << line;
+    EXPECT_EQ((Reading{std::string(read.title), read.number}), reading_decoded(line)) << line;
+    EXPECT_EQ(read.newline, line.size()) << line;
+  }
+  const std::string refused[] = {
+      "no colon",
+      "a\\:b:3",
+      "ab\0cd:12"s,
+      "ends in an escape\\65",
+      "escape at CR\\65\r:1",
+      "nul escape\\0;x:2",
+      "dropped NUL\\65\0:1"s,
+      std::string(title_limit + 1, 'w') + ":3",
+  };
+  for (const std::string& line : refused) {
+    std::array<char, title_limit + 1> buffer;
+    PlainTitle read;
+    EXPECT_FALSE(plain_title_read(line + "\n", read, buffer)) << line;
+  }
+  // A line that the text does not end is left to the decoder too.
+  std::array<char, title_limit + 1> buffer;
+  PlainTitle read;
+  EXPECT_FALSE(plain_title_read("cut:12", read, buffer));
+}
+
+// Random lines over the bytes that matter: whatever is taken agrees with the
+// decoder, and the common shapes are taken often enough to tell.
+TEST(PlainTitleRead, AgreesWithTheDecoderOnRandomLines) {
+  std::mt19937 random(11);
+  const char bytes[] = {'a', 'b', ' ', ':', '\\', '5', '8', ';', '\r', '\0', '0'};
+  int taken = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const std::size_t length = random() % 40;
+    for (std::size_t i = 0; i < length; ++i) line += bytes[random() % std::size(bytes)];
+    std::array<char, title_limit + 1> buffer;
+    PlainTitle read;
+    const std::string text = line + "\n";  // the title may be left in it
+    if (!plain_title_read(text, read, buffer)) continue;
+    ++taken;
+    EXPECT_EQ((Reading{std::string(read.title), read.number}), reading_decoded(line))
+        << testing::PrintToString(line);
+  }
+  EXPECT_GT(taken, 2000);
 }
 
 }  // namespace
