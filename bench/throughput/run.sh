@@ -62,6 +62,7 @@ rows=(
   "flatten|pipe:0|\"\$flatten\" -i \"\$bench_ini\" \"\$f\""
   "flatten -f -l|pipe:0|\"\$flatten\" -i \"\$bench_ini\" -f -l \"\$f\""
   "dd bs=1M|file|dd if=\"\$f\" bs=1M status=none"
+  "dd bs=1M, as much as -F writes|file|dd if=\"\${f%.c}.flat\" bs=1M status=none"
   "cat|file|cat \"\$f\""
   "flatten -F|file|\"\$flatten\" -i \"\$bench_ini\" -F \"\$f\""
 )
@@ -87,11 +88,17 @@ run_row() {  # index input: one measure line
   eval "set -- ${commands[$1]}"
   case $sink in
     pipe:*) "$measure" -p "${sink#pipe:}" -- "$@" ;;
-    file) "$measure" -o "$work/out" -- "$@" ;;
+    # The last run's dirty pages are written back and freed first, so that
+    # no command pays for the one before it.
+    file) rm -f "$work/out" && sync && "$measure" -o "$work/out" -- "$@" ;;
   esac
 }
 
 declare -A wall cpu rss pipe writes written small_rss
+# What flatten -F writes, for the dd that writes as many bytes as it does.
+for input in small.c big.c; do
+  "$flatten" -i "$bench_ini" -F "$input" >"${input%.c}.flat" || bench_die "flatten -F $input failed"
+done
 # Warms the page cache, checks that every command runs clean, and takes the
 # peak memory at the smaller size.
 for i in "${!names[@]}"; do
@@ -130,6 +137,7 @@ pipe_size() {
 cat64=$(row_index "cat, 64 KB pipe" pipe)
 cat1m=$(row_index "cat, 1 MB pipe" pipe)
 dd=$(row_index "dd bs=1M" file)
+dd_same=$(row_index "dd bs=1M, as much as -F writes" file)
 catfile=$(row_index cat file)
 flat_pipe=$(row_index "flatten -F" pipe)
 flat_file=$(row_index "flatten -F" file)
@@ -194,9 +202,10 @@ bytes=$(stat -c %s big.c)
   value=$(bench_median_ratio "${wall[$flat_pipe]}" "${wall[$peer]}")
   bench_verdict "$value" "$wall_limit"
   echo "- flatten -F into a pipe, wall time / cat into the same $(pipe_size "$peer") pipe: $(printf %.2f "$value") (target ≤ $wall_limit): $verdict"
-  value=$(bench_median_ratio "${wall[$flat_file]}" "${wall[$dd]}")
+  # The peer writes as many bytes as flatten does (indentation makes more).
+  value=$(bench_median_ratio "${wall[$flat_file]}" "${wall[$dd_same]}")
   bench_verdict "$value" 1.5
-  echo "- flatten -F into a regular file, wall time / dd bs=1M: $(printf %.2f "$value") (target ≤ 1.5): $verdict"
+  echo "- flatten -F into a regular file, wall time / dd bs=1M of a file as large as its output ($(awk -v b="$(stat -c %s big.flat)" 'BEGIN { printf "%.0f MB", b / 1e6 }')): $(printf %.2f "$value") (target ≤ 1.5): $verdict"
   for i in "${!names[@]}"; do
     [[ ${names[$i]} == *flatten* ]] || continue
     growth=$(($(peak "${rss[$i]}") - small_rss[$i]))
