@@ -55,6 +55,7 @@ struct Run {
   int flags;
   const unsigned char* text;
   TextEnd& end;
+  int sure;  // end.sure(), kept at hand for every step
   Order order;
   bool with_captures;
   KeySet* memo;
@@ -84,6 +85,7 @@ struct Run {
         flags(f),
         text(reinterpret_cast<const unsigned char*>(t)),
         end(e),
+        sure(e.sure()),
         order(o),
         with_captures(c),
         memo(m),
@@ -142,9 +144,13 @@ struct Run {
     // can record an end: neither read nor charge it. (A backward walk starts
     // at or before the limit.) Up to the text's NUL the walk needs no check:
     // no step goes over it.
-    if (p > end.sure() && !end.within(p)) {
-      if (end.too_long()) done = true;
-      return;
+    if (p > sure) {
+      const bool inside = end.within(p);
+      sure = end.sure();
+      if (!inside) {
+        if (end.too_long()) done = true;
+        return;
+      }
     }
     if (!budget.spend(1)) {
       done = true;
@@ -187,7 +193,9 @@ struct Run {
     if (group >= frames[current].count) return -1;
     const RegexCapturePair& capture = pair(current, group);
     // A copy that would end past the limit is neither compared nor charged.
-    if (!end.within(static_cast<long long>(p) + capture.length)) return -1;
+    const bool fits = end.within(static_cast<long long>(p) + capture.length);
+    sure = end.sure();
+    if (!fits) return -1;
     budget.spend(capture.length / 32);
     for (int i = 0; i < capture.length; ++i)
       if (text[p + i] != text[capture.start + i]) return -1;  // the NUL never equals
