@@ -56,23 +56,15 @@ Regex* compile(const char* pattern, int flags, int* error, const CompileStages& 
     return nullptr;
   }
   first.reset();
-  regex->program = program_compact(*second);
-  if (!regex->program) {
-    *error = REGEX_ERR_NO_MEMORY;
-    return nullptr;
-  }
   regex->start = start;
   // Dead states go, unless a live back-reference's walk counts its work
   // through them.
   bool prune = stages.prune;
-  if (prune && program_has_backref(*regex->program))
-    prune = !backref_plan_make(*regex->program, start).live;
-  if (prune) {
-    regex->program = program_prune(*regex->program, start, &regex->start);
-    if (!regex->program) {
-      *error = REGEX_ERR_NO_MEMORY;
-      return nullptr;
-    }
+  if (prune && program_has_backref(*second)) prune = !backref_plan_make(*second, start).live;
+  regex->program = prune ? program_prune(*second, start, &regex->start) : program_compact(*second);
+  if (!regex->program) {
+    *error = REGEX_ERR_NO_MEMORY;
+    return nullptr;
   }
   regex->plan = backref_plan_make(*regex->program, regex->start);
   regex->engines = engine_plan_make(*regex->program, regex->plan);
