@@ -291,9 +291,20 @@ void LazyDfa::mode_set(const DfaProgram& a, bool stop, bool inject, bool empty_s
   if (program_ == &a && stop_ == stop && inject_ == inject && empty_special_ == empty_special)
     return;
   program_ = nullptr;
-  marks_.assign(static_cast<std::size_t>(a.bits), 0);
+  const auto bits = static_cast<std::size_t>(a.bits);
+  marks_.assign(bits, 0);
   generation_ = 0;
   table_.reserve(64);
+  // Room for the states a short run meets, so that the first runs do not
+  // grow the tables step by step; the closure holds each bit at most twice
+  // (once carried, once reached) and the start.
+  offsets_.reserve(kFirstStates);
+  sizes_.reserve(kFirstStates);
+  contexts_.reserve(kFirstStates);
+  pool_.reserve(kFirstStates * 4);
+  next_.reserve(kFirstStates * static_cast<std::size_t>(a.classes));
+  set_.reserve(bits);
+  stack_.reserve(2 * bits + 1);
   stop_ = stop;
   inject_ = inject;
   empty_special_ = empty_special;
