@@ -24,7 +24,9 @@ class SmallBuffer {
   SmallBuffer& operator=(const SmallBuffer&) = delete;
 
   T* data() { return data_; }
+  const T* data() const { return data_; }
   T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
 
  private:
   std::array<T, N> inline_;
