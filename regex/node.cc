@@ -2,6 +2,7 @@
 // group stripping. Trees can be as deep as a pattern is long, so every walk
 // keeps its pending nodes on the heap, and release needs no memory at all.
 #include <algorithm>
+#include <new>
 
 #include "regex/node.h"
 #include "regex/small_stack.h"
@@ -29,7 +30,7 @@ void operands_push(const RegexNode* node, NodeStack& pending) {
 // and goes on with its right operand: a walk that needs no stack, so that
 // release cannot fail on any tree.
 void RegexNodeDeleter::operator()(RegexNode* node) const {
-  while (node && node != &regex_empty_node) {
+  while (node && node != &regex_empty_node && !node->pooled) {
     NodePtr* first = first_slot(node);
     if (first->get() == &regex_empty_node) {
       first->release();
@@ -46,8 +47,29 @@ void RegexNodeDeleter::operator()(RegexNode* node) const {
   }
 }
 
-NodePtr regex_node_new() {
-  return NodePtr(new RegexNode());
+NodePtr regex_node_new(NodePool* pool) {
+  return NodePtr(pool ? pool->make() : new RegexNode());
+}
+
+NodePool::~NodePool() {
+  for (std::size_t i = 0; i < inline_used_; ++i)
+    std::launder(reinterpret_cast<RegexNode*>(inline_ + i * sizeof(RegexNode)))->~RegexNode();
+}
+
+RegexNode* NodePool::make() {
+  RegexNode* node = nullptr;
+  if (inline_used_ < kInline) {
+    node = new (inline_ + inline_used_ * sizeof(RegexNode)) RegexNode();
+    ++inline_used_;
+  } else {
+    if (spill_used_ == kSpill) {
+      spill_.push_back(std::make_unique<RegexNode[]>(kSpill));
+      spill_used_ = 0;
+    }
+    node = &spill_.back()[spill_used_++];
+  }
+  node->pooled = true;
+  return node;
 }
 
 std::uint32_t regex_node_min_length(const RegexNode* root) {

@@ -40,12 +40,15 @@ std::size_t aligned(std::size_t n, std::size_t to) {
   return (n + to - 1) / to * to;
 }
 
-ProgramPtr program_allocate(int states, int edges) {
+// `operand_bytes` more after the flags, for the operands a kept program
+// holds (operands_copy).
+ProgramPtr program_allocate(int states, int edges, std::size_t operand_bytes = 0) {
   const std::size_t edges_at = aligned(sizeof(RegexProgram), alignof(RegexEdge));
   const std::size_t heads_at =
       aligned(edges_at + sizeof(RegexEdge) * static_cast<std::size_t>(edges), alignof(int));
   const std::size_t flags_at = heads_at + sizeof(int) * static_cast<std::size_t>(states);
-  void* block = ::operator new(flags_at + static_cast<std::size_t>(states), std::nothrow);
+  void* block =
+      ::operator new(flags_at + static_cast<std::size_t>(states) + operand_bytes, std::nothrow);
   if (!block) return nullptr;
   auto* bytes = static_cast<unsigned char*>(block);
   ProgramPtr program(new (block) RegexProgram());
@@ -55,6 +58,34 @@ ProgramPtr program_allocate(int states, int edges) {
   program->state_capacity = states;
   program->edge_capacity = edges;
   return program;
+}
+
+// What the string or set operand of an edge takes when copied; 0 for
+// other edges.
+std::size_t operand_size(const RegexEdge& edge) {
+  if (edge.kind == RE_STRING) return edge.operand.string[0] + std::size_t{1};
+  if (edge.kind == RE_SET) return sizeof(RegexSet);
+  return 0;
+}
+
+// Copies the string and set operands of the program's edges behind its
+// flags and points the edges there: the kept program then holds its own,
+// and the syntax tree they came from can go. Edges that shared an operand
+// get a copy each.
+void operands_copy(RegexProgram& kept) {
+  unsigned char* to = kept.state_flags + kept.state_count;
+  for (int e = 0; e < kept.edge_count; ++e) {
+    RegexEdge& edge = kept.edges[e];
+    const std::size_t size = operand_size(edge);
+    if (size == 0) continue;
+    if (edge.kind == RE_STRING) {
+      std::memcpy(to, edge.operand.string, size);
+      edge.operand.string = to;
+    } else {
+      edge.operand.set = new (to) RegexSet(*edge.operand.set);
+    }
+    to += size;
+  }
 }
 
 }  // namespace
@@ -76,13 +107,16 @@ ProgramPtr program_new(int* error) {
 }
 
 ProgramPtr program_compact(const RegexProgram& program) {
-  ProgramPtr kept = program_allocate(program.state_count, program.edge_count);
+  std::size_t operand_bytes = 0;
+  for (int e = 0; e < program.edge_count; ++e) operand_bytes += operand_size(program.edges[e]);
+  ProgramPtr kept = program_allocate(program.state_count, program.edge_count, operand_bytes);
   if (!kept) return nullptr;
   kept->state_count = program.state_count;
   kept->edge_count = program.edge_count;
   std::copy_n(program.edges, program.edge_count, kept->edges);
   std::copy_n(program.edge_heads, program.state_count, kept->edge_heads);
   std::copy_n(program.state_flags, program.state_count, kept->state_flags);
+  operands_copy(*kept);
   return kept;
 }
 
@@ -170,10 +204,13 @@ ProgramPtr program_prune(const RegexProgram& p, int start, int* new_start) {
   int states = 0;
   for (int u = 0; u < n; ++u) number[u] = (mark[u] & kUseful) ? states++ : -1;
   int edges = 0;
-  for (int e = 0; e < m; ++e)
-    edge_number[e] =
-        (mark[source[e]] & kUseful) && (mark[p.edges[e].target] & kUseful) ? edges++ : -1;
-  ProgramPtr kept = program_allocate(states, edges);
+  std::size_t operand_bytes = 0;
+  for (int e = 0; e < m; ++e) {
+    const bool kept = (mark[source[e]] & kUseful) && (mark[p.edges[e].target] & kUseful);
+    edge_number[e] = kept ? edges++ : -1;
+    if (kept) operand_bytes += operand_size(p.edges[e]);
+  }
+  ProgramPtr kept = program_allocate(states, edges, operand_bytes);
   if (!kept) return nullptr;
   kept->state_count = states;
   kept->edge_count = edges;
@@ -192,6 +229,7 @@ ProgramPtr program_prune(const RegexProgram& p, int start, int* new_start) {
     }
     *link = -1;
   }
+  operands_copy(*kept);
   *new_start = number[start];
   return kept;
 }

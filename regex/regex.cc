@@ -28,22 +28,24 @@ namespace {
 Regex* compile(const char* pattern, int flags, int* error, const CompileStages& stages) {
   auto regex = std::make_unique<Regex>();
   const char* end = pattern;
-  regex->tree = stages.parse(pattern, &end, flags, error);
-  if (!regex->tree) return nullptr;
+  // The tree is needed only here: the kept program copies its operands.
+  NodePool nodes;
+  const NodePtr tree = stages.parse(pattern, &end, flags, error, &nodes);
+  if (!tree) return nullptr;
   if (regex_token_peek(end) == RT_GROUP_CLOSE) {
     *error = REGEX_ERR_UNEXPECTED_GROUP_CLOSE;
     return nullptr;
   }
-  if (stages.group_count(regex->tree.get()) > REGEX_MAX_GROUPS) {
+  if (stages.group_count(tree.get()) > REGEX_MAX_GROUPS) {
     *error = REGEX_ERR_TOO_MANY_GROUPS;
     return nullptr;
   }
-  regex->min_length = stages.min_length(regex->tree.get());
+  regex->min_length = stages.min_length(tree.get());
   ProgramPtr first = program_new(error);
   if (!first) return nullptr;
   int start = 0;
   int accept = 0;
-  if (!stages.build(regex->tree.get(), first.get(), &start, &accept)) {
+  if (!stages.build(tree.get(), first.get(), &start, &accept)) {
     *error = REGEX_ERR_TOO_COMPLEX;
     return nullptr;
   }
