@@ -56,6 +56,32 @@ NodePool::~NodePool() {
     std::launder(reinterpret_cast<RegexNode*>(inline_ + i * sizeof(RegexNode)))->~RegexNode();
 }
 
+unsigned char* NodePool::bytes(std::size_t count) {
+  if (count > bytes_left_) {
+    spill_bytes_.push_back(std::make_unique<unsigned char[]>(kSpillBytes));
+    bytes_at_ = spill_bytes_.back().get();
+    bytes_left_ = kSpillBytes;
+  }
+  unsigned char* at = bytes_at_;
+  bytes_at_ += count;
+  bytes_left_ -= count;
+  return at;
+}
+
+unsigned char* regex_node_string_new(RegexNode* node, int length, NodePool* pool) {
+  const auto size = static_cast<std::size_t>(length) + 1;
+  unsigned char* string = nullptr;
+  if (pool) {
+    string = pool->bytes(size);
+  } else {
+    node->string_store = std::make_unique<unsigned char[]>(size);
+    string = node->string_store.get();
+  }
+  string[0] = static_cast<unsigned char>(length);
+  node->string = string;
+  return string;
+}
+
 RegexNode* NodePool::make() {
   RegexNode* node = nullptr;
   if (inline_used_ < kInline) {
