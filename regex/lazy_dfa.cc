@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "regex/edge_check.h"
+#include "regex/small_buffer.h"
 
 namespace {
 
@@ -176,9 +177,18 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   DfaProgram a;
   const long long bits = bits_of(p);
   if (bits < 0 || bits * 2 > kMostSteps) return a;
+  // Counted first, so that each table is allocated once.
+  std::size_t step_count = 0;
+  std::size_t zero_count = 0;
   for (int e = 0; e < p.edge_count; ++e) {
-    if (p.edges[e].kind == RE_TEXT_START) a.text_start_tests = true;
-    if (word_test(p.edges[e].kind)) a.word_tests = true;
+    const RegexEdgeKind kind = p.edges[e].kind;
+    if (kind == RE_TEXT_START) a.text_start_tests = true;
+    if (word_test(kind)) a.word_tests = true;
+    if (kind == RE_BACKREF) continue;
+    if (!regex_edge_consuming(kind))
+      ++zero_count;
+    else
+      step_count += kind == RE_STRING ? p.edges[e].operand.string[0] : 1;
   }
   // One-character steps: (source bit, target bit, bytes taken).
   struct Step {
@@ -188,6 +198,8 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
     int single;  // the one byte taken, or -1
   };
   std::vector<Step> steps;
+  steps.reserve(step_count);
+  a.zero_to.reserve(zero_count);
   a.bits = static_cast<int>(bits);
   a.accept.assign(static_cast<std::size_t>(bits), 0);
   a.zero_begin.assign(static_cast<std::size_t>(bits) + 1, 0);
@@ -250,25 +262,27 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
     for (int k = 0; k < classes; ++k)
       if (mask_has(s.taken, representative[k])) take(k);
   };
+  // Each cell's end, then, placing the steps from the last down, its start.
   for (const Step& s : steps)
-    each_class(s,
-               [&](int k) { ++a.step_begin[static_cast<std::size_t>(k) * a.bits + s.from + 1]; });
-  for (std::size_t i = 0; i < cells; ++i) a.step_begin[i + 1] += a.step_begin[i];
+    each_class(s, [&](int k) { ++a.step_begin[static_cast<std::size_t>(k) * a.bits + s.from]; });
+  for (std::size_t i = 1; i <= cells; ++i) a.step_begin[i] += a.step_begin[i - 1];
   a.step_to.resize(static_cast<std::size_t>(a.step_begin[cells]));
-  std::vector<int> fill(a.step_begin.begin(), a.step_begin.end() - 1);
-  for (const Step& s : steps)
-    each_class(
-        s, [&](int k) { a.step_to[fill[static_cast<std::size_t>(k) * a.bits + s.from]++] = s.to; });
+  for (auto s = steps.rbegin(); s != steps.rend(); ++s)
+    each_class(*s, [&](int k) {
+      a.step_to[--a.step_begin[static_cast<std::size_t>(k) * a.bits + s->from]] = s->to;
+    });
   a.start = start_state;
   // Whether anything is read or accepted from a start other than the
   // text's: every other test is taken as if it held.
-  std::vector<unsigned char> reached(static_cast<std::size_t>(a.bits), 0);
-  std::vector<int> stack{start_state};
+  SmallBuffer<unsigned char, 256> reached(static_cast<std::size_t>(a.bits));
+  SmallBuffer<int, 256> stack(static_cast<std::size_t>(a.bits));  // each bit once
+  std::fill_n(reached.data(), a.bits, 0);
+  int top = 0;
+  stack[top++] = start_state;
   reached[start_state] = 1;
   a.anchored_start = true;
-  while (!stack.empty() && a.anchored_start) {
-    const int u = stack.back();
-    stack.pop_back();
+  while (top > 0 && a.anchored_start) {
+    const int u = stack[--top];
     if (a.accept[u]) a.anchored_start = false;
     for (int k = 0; k < classes; ++k) {
       const std::size_t cell = static_cast<std::size_t>(k) * a.bits + u;
@@ -278,7 +292,7 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
       const DfaProgram::ZeroWidth& z = a.zero_to[i];
       if (z.kind == RE_TEXT_START || reached[z.to]) continue;
       reached[z.to] = 1;
-      stack.push_back(z.to);
+      stack[top++] = z.to;
     }
   }
   a.usable = true;
