@@ -378,7 +378,7 @@ class Replay {
         m_.stack.push_back(u);
       }
     }
-    backward_spread(shape_.shape.into, m_.stack, [&](int e, int u) {
+    backward_spread(m_.into, m_.stack, [&](int e, int u) {
       if (live_.test(p, u)) return false;
       if (set_.stop && shape_.accepting(u)) return false;
       if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) return false;
@@ -513,7 +513,7 @@ class Ends {
       row[u] = value;
       m_.stack.assign(1, u);
       const int seed = value;  // a structured binding cannot be captured
-      backward_spread(shape_.shape.into, m_.stack, [&](int e, int w) {
+      backward_spread(m_.into, m_.stack, [&](int e, int w) {
         if (row[w] != kNone || (set_.stop && shape_.accepting(w))) return false;
         if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) return false;
         row[w] = seed;
@@ -552,7 +552,17 @@ void MatchScratch::prepare(const RegexProgram& program, const ProgramShape& shap
   stack.reserve(states);
 }
 
+namespace {
+
+void into_prepare(EdgesInto& into, const RegexProgram& program) {
+  if (into.block.empty())
+    into = edges_into_make(program, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
+}
+
+}  // namespace
+
 void MatchScratch::replay_prepare(const RegexProgram& program) {
+  into_prepare(into, program);
   if (!marks.empty() || program.edge_count == 0) return;
   marks.resize(static_cast<std::size_t>(program.edge_count));
   visit.assign(static_cast<std::size_t>(program.state_count), 0);
@@ -560,6 +570,7 @@ void MatchScratch::replay_prepare(const RegexProgram& program) {
 }
 
 void MatchScratch::ends_prepare(const RegexProgram& program, int window) {
+  into_prepare(into, program);
   if (!values.empty()) return;
   const std::size_t states = static_cast<std::size_t>(program.state_count);
   values.resize(static_cast<std::size_t>(window) * states);
@@ -577,7 +588,6 @@ MatchScratch::Automata& MatchScratch::automata_for(const RegexProgram& program, 
 
 ProgramShape program_shape_make(const RegexProgram& p, int start_state, bool dfa) {
   ProgramShape shape;
-  shape.into = edges_into_make(p, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
   int step = 1;
   for (int e = 0; e < p.edge_count; ++e)
     if (p.edges[e].kind == RE_STRING) step = std::max<int>(step, p.edges[e].operand.string[0]);

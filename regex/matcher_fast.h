@@ -20,12 +20,10 @@
 // The fast operations below also run programs whose back-references are
 // all dead (backref_plan.h): they never take such an edge.
 
-// What the fast matcher needs beyond the program's lists: the zero-width
-// edges into each state, each edge's source, how far one consuming step
-// reaches, and where matches can begin. Worked out once per compiled
-// pattern.
+// What the fast matcher needs beyond the program's lists: how far one
+// consuming step reaches, and where matches can begin. Worked out once per
+// compiled pattern.
 struct ProgramShape {
-  EdgesInto into;  // the zero-width edges
   int window = 2;  // positions one pass keeps: the longest step plus one
   Prefilter prefilter;
   // Whether the lazy automaton finds the ends (EnginePlan::kAutomaton; its
@@ -54,6 +52,9 @@ struct MatchScratch {
   std::vector<int> claimed;        // in the order claimed
   std::vector<int> claimed_start;  // per state, kNone when unclaimed
   std::vector<int> stack;
+  // The zero-width edges into each state, each edge's source: for the
+  // backward passes of the capture replay and the search for the last match.
+  EdgesInto into;
   // Capture replay.
   std::vector<std::uint64_t> live;
   std::vector<std::uint64_t> checkpoints;  // per block of a long match: the rows above it
