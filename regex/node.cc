@@ -51,9 +51,21 @@ NodePtr regex_node_new(NodePool* pool) {
   return NodePtr(pool ? pool->make() : new RegexNode());
 }
 
+// The links between pooled nodes are cut first, so that no node's
+// destruction looks at another node that is already gone.
 NodePool::~NodePool() {
-  for (std::size_t i = 0; i < inline_used_; ++i)
-    std::launder(reinterpret_cast<RegexNode*>(inline_ + i * sizeof(RegexNode)))->~RegexNode();
+  auto unlink = [](RegexNode& node) {
+    (void)node.child.release();
+    (void)node.left.release();
+    (void)node.right.release();
+  };
+  auto inline_node = [this](std::size_t i) {
+    return std::launder(reinterpret_cast<RegexNode*>(inline_ + i * sizeof(RegexNode)));
+  };
+  for (std::size_t i = 0; i < inline_used_; ++i) unlink(*inline_node(i));
+  for (const auto& block : spill_)
+    for (std::size_t i = 0; i < kSpill; ++i) unlink(block[i]);
+  for (std::size_t i = 0; i < inline_used_; ++i) inline_node(i)->~RegexNode();
 }
 
 unsigned char* NodePool::bytes(std::size_t count) {
