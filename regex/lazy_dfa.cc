@@ -86,6 +86,15 @@ class Classes {
     masks_[0] = ByteMask{1, 0, 0, 0};
     masks_[1] = kAllButNul;
   }
+  // One byte leaves its class, unless it is alone there already.
+  void split_byte(int c) {
+    ByteMask& from = masks_[cls_[c]];
+    if (mask_single(from) >= 0) return;
+    from[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+    masks_[made_] = ByteMask{};
+    mask_add(masks_[made_], c);
+    cls_[c] = static_cast<unsigned char>(made_++);
+  }
   void split(const ByteMask& taken) {
     // A mask and its complement split alike; either may be a single byte.
     ByteMask rest;
@@ -93,14 +102,7 @@ class Classes {
     const int single = mask_single(taken);
     const int other = single < 0 ? mask_single(rest) : -1;
     if (single >= 0 || other >= 0) {
-      // One byte leaves its class, unless it is alone there already.
-      const int c = single >= 0 ? single : other;
-      ByteMask& from = masks_[cls_[c]];
-      if (mask_single(from) >= 0) return;
-      from[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
-      masks_[made_] = ByteMask{};
-      mask_add(masks_[made_], c);
-      cls_[c] = made_++;
+      split_byte(single >= 0 ? single : other);
       return;
     }
     if (rest == ByteMask{}) return;  // every byte: nothing to tell apart
@@ -118,13 +120,14 @@ class Classes {
       for (int w = 0; w < 4; ++w) {
         masks_[k][w] &= ~taken[w];
         for (std::uint64_t bits = inside[w]; bits != 0; bits &= bits - 1)
-          cls_[w * 64 + std::countr_zero(bits)] = made_;
+          cls_[w * 64 + std::countr_zero(bits)] = static_cast<unsigned char>(made_);
       }
       masks_[made_++] = inside;
     }
   }
   int count() const { return made_; }
   int of(int c) const { return cls_[c]; }
+  const std::array<unsigned char, 256>& table() const { return cls_; }
   // The least byte of class k.
   int first(int k) const {
     int w = 0;
@@ -133,7 +136,8 @@ class Classes {
   }
 
  private:
-  std::array<int, 256> cls_;
+  // At most 256 classes: their numbers fit a byte.
+  std::array<unsigned char, 256> cls_;
   std::array<ByteMask, 256> masks_;  // the first `made_` are the classes
   int made_ = 2;
 };
@@ -238,14 +242,19 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
       if (regex_is_word(static_cast<unsigned char>(c))) mask_add(word, c);
     classes_of.split(word);
   }
-  for (const Step& s : steps) classes_of.split(s.taken);  // a repeat changes nothing
+  for (const Step& s : steps) {  // a repeat changes nothing
+    if (s.single >= 0)
+      classes_of.split_byte(s.single);
+    else
+      classes_of.split(s.taken);
+  }
   const int classes = classes_of.count();
   if (static_cast<long long>(classes) * bits > kMostSteps) return a;
   a.classes = classes;
   a.end_class = classes_of.of(0);
   std::array<int, 256> representative;
   a.class_word.assign(static_cast<std::size_t>(classes), 0);
-  for (int c = 0; c < 256; ++c) a.byte_class[c] = static_cast<unsigned char>(classes_of.of(c));
+  a.byte_class = classes_of.table();
   for (int k = 0; k < classes; ++k) representative[k] = classes_of.first(k);
   if (a.word_tests)  // the classes were split by it
     for (int k = 0; k < classes; ++k)
