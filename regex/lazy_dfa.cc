@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "regex/edge_check.h"
 #include "regex/small_buffer.h"
@@ -201,8 +202,9 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
     ByteMask taken;
     int single;  // the one byte taken, or -1
   };
-  std::vector<Step> steps;
-  steps.reserve(step_count);
+  SmallBuffer<Step, 64> step_space(step_count);
+  const std::span<Step> steps(step_space.data(), step_count);
+  std::size_t made = 0;
   a.zero_to.reserve(zero_count);
   a.bits = static_cast<int>(bits);
   a.accept.assign(static_cast<std::size_t>(bits), 0);
@@ -226,7 +228,7 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
         const int single = !one                   ? -1
                            : edge.kind == RE_CHAR ? edge.operand.character
                                                   : edge.operand.string[i + 1];
-        steps.push_back(Step{from, to, bytes_taken(edge, i), single});
+        steps[made++] = Step{from, to, bytes_taken(edge, i), single};
         from = to;
       }
     }
