@@ -543,12 +543,17 @@ class Ends {
 void MatchScratch::prepare(const RegexProgram& program, const ProgramShape& shape) {
   const std::size_t states = static_cast<std::size_t>(program.state_count);
   const std::size_t window = static_cast<std::size_t>(shape.window);
-  pending.resize(window * states);
-  pending_start.assign(window * states, kNone);
-  pending_count.assign(window, 0);
+  const std::size_t slots = window * states;
+  // One block, which the tables keep pointing into when the scratch moves.
+  pass_block.assign(2 * slots + window + 2 * states, kNone);
+  int* at = pass_block.data();
+  pending = {at, slots};
+  pending_start = {at + slots, slots};
+  pending_count = {at + 2 * slots, window};
+  claimed = {at + 2 * slots + window, states};
+  claimed_start = {at + 2 * slots + window + states, states};
+  std::fill(pending_count.begin(), pending_count.end(), 0);
   outstanding = 0;
-  claimed.resize(states);
-  claimed_start.assign(states, kNone);
   stack.reserve(states);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -44,13 +45,14 @@ struct MatchScratch {
 
   // The window of pending positions: per slot, the states that a step
   // reaches there, each with the earliest start that reaches it.
-  std::vector<int> pending;        // [slot * states + i]
-  std::vector<int> pending_start;  // [slot * states + state], kNone when absent
-  std::vector<int> pending_count;  // per slot
+  std::span<int> pending;        // [slot * states + i]
+  std::span<int> pending_start;  // [slot * states + state], kNone when absent
+  std::span<int> pending_count;  // per slot
   std::size_t outstanding = 0;
   // The states closed over at the position at hand.
-  std::vector<int> claimed;        // in the order claimed
-  std::vector<int> claimed_start;  // per state, kNone when unclaimed
+  std::span<int> claimed;        // in the order claimed
+  std::span<int> claimed_start;  // per state, kNone when unclaimed
+  std::vector<int> pass_block;   // where the five tables above lie
   std::vector<int> stack;
   // The zero-width edges into each state, each edge's source: for the
   // backward passes of the capture replay and the search for the last match.
