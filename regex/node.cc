@@ -54,7 +54,7 @@ NodePtr regex_node_new(NodePool* pool) {
 // The links between pooled nodes are cut first, so that no node's
 // destruction looks at another node that is already gone.
 NodePool::~NodePool() {
-  auto unlink = [](RegexNode& node) {
+  auto links_cut = [](RegexNode& node) {
     (void)node.child.release();
     (void)node.left.release();
     (void)node.right.release();
@@ -62,9 +62,9 @@ NodePool::~NodePool() {
   auto inline_node = [this](std::size_t i) {
     return std::launder(reinterpret_cast<RegexNode*>(inline_ + i * sizeof(RegexNode)));
   };
-  for (std::size_t i = 0; i < inline_used_; ++i) unlink(*inline_node(i));
+  for (std::size_t i = 0; i < inline_used_; ++i) links_cut(*inline_node(i));
   for (const auto& block : spill_)
-    for (std::size_t i = 0; i < kSpill; ++i) unlink(block[i]);
+    for (std::size_t i = 0; i < kSpill; ++i) links_cut(block[i]);
   for (std::size_t i = 0; i < inline_used_; ++i) inline_node(i)->~RegexNode();
 }
 
