@@ -60,7 +60,7 @@ RegexOperand leaf_operand(const RegexNode* node) {
       operand.character = node->character;
       break;
     case RN_STRING:
-      operand.string = node->string.get();
+      operand.string = node->string;
       break;
     case RN_SET:
       operand.set = node->set.get();

@@ -13,9 +13,8 @@
 #include "regex/program.h"
 
 struct Regex {
-  NodePtr tree;  // string and set operands of the program point into it
   std::uint32_t min_length = 0;
-  ProgramPtr program;
+  ProgramPtr program;  // holds its own string and set operands
   int start = 0;
   EnginePlan engines;  // which engine answers which call
   BackrefPlan plan;    // for the back-reference matcher
@@ -28,7 +27,8 @@ struct Regex {
 // The stages of a compilation. The interface and the reference differ in
 // how they carry them out.
 struct CompileStages {
-  NodePtr (*parse)(const char* pattern, const char** end, int flags, int* error);
+  // Nodes may come from the pool, which outlives the tree.
+  NodePtr (*parse)(const char* pattern, const char** end, int flags, int* error, NodePool* pool);
   int (*group_count)(const RegexNode* tree);
   std::uint32_t (*min_length)(const RegexNode* tree);
   int (*build)(const RegexNode* tree, RegexProgram* program, int* start, int* end);

@@ -3,19 +3,24 @@
 
 EdgesInto edges_into_make(const RegexProgram& p, std::uint32_t kinds) {
   auto chosen = [kinds](RegexEdgeKind kind) { return (kinds >> kind) & 1; };
+  const auto states = static_cast<std::size_t>(p.state_count);
+  const auto edges = static_cast<std::size_t>(p.edge_count);
   EdgesInto into;
-  const int states = p.state_count;
-  into.source.assign(static_cast<std::size_t>(p.edge_count), 0);
-  into.start.assign(static_cast<std::size_t>(states) + 1, 0);
-  for (int s = 0; s < states; ++s)
+  into.block.assign(2 * edges + states + 1, 0);
+  int* source = into.block.data();
+  int* start = source + edges;
+  int* edge = start + states + 1;
+  for (int s = 0; s < p.state_count; ++s)
     for (int e = p.edge_heads[s]; e != -1; e = p.edges[e].next) {
-      into.source[e] = s;
-      if (chosen(p.edges[e].kind)) ++into.start[p.edges[e].target + 1];
+      source[e] = s;
+      if (chosen(p.edges[e].kind)) ++start[p.edges[e].target];
     }
-  for (int s = 0; s < states; ++s) into.start[s + 1] += into.start[s];
-  into.edge.assign(static_cast<std::size_t>(into.start[states]), 0);
-  std::vector<int> fill(into.start.begin(), into.start.end() - 1);
-  for (int e = 0; e < p.edge_count; ++e)
-    if (chosen(p.edges[e].kind)) into.edge[fill[p.edges[e].target]++] = e;
+  // Each group's end, then, placing the edges from the last down, its start.
+  for (std::size_t s = 1; s <= states; ++s) start[s] += start[s - 1];
+  for (int e = p.edge_count - 1; e >= 0; --e)
+    if (chosen(p.edges[e].kind)) edge[--start[p.edges[e].target]] = e;
+  into.source = source;
+  into.start = start;
+  into.edge = edge;
   return into;
 }

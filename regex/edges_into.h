@@ -8,10 +8,26 @@
 
 #include "regex/program.h"
 
+// The three tables lie in one block, which moves with them; a copy points
+// into its own copy of the block.
 struct EdgesInto {
-  std::vector<int> source;  // per edge of the program
-  std::vector<int> start;   // per state, into `edge`; one more at the end
-  std::vector<int> edge;    // the chosen edges, grouped by target
+  EdgesInto() = default;
+  EdgesInto(EdgesInto&&) = default;
+  EdgesInto& operator=(EdgesInto&&) = default;
+  EdgesInto(const EdgesInto& other) : block(other.block) {
+    const auto rebased = [&](const int* p) {
+      return p ? block.data() + (p - other.block.data()) : nullptr;
+    };
+    source = rebased(other.source);
+    start = rebased(other.start);
+    edge = rebased(other.edge);
+  }
+  EdgesInto& operator=(const EdgesInto&) = delete;
+
+  const int* source = nullptr;  // per edge of the program
+  const int* start = nullptr;   // per state, into `edge`; one more at the end
+  const int* edge = nullptr;    // the chosen edges, grouped by target
+  std::vector<int> block;
 };
 
 // A set of edge kinds, one bit per kind.

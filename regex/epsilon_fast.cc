@@ -15,6 +15,7 @@
 
 #include "regex/bit_words.h"
 #include "regex/edges_into.h"
+#include "regex/small_buffer.h"
 #include "regex/small_stack.h"
 
 namespace {
@@ -34,28 +35,30 @@ class Eliminator {
         second_(second),
         n_(first->state_count),
         words_(bit_words_for(n_)),
-        into_(edges_into_make(*first, edge_kinds(RE_EPSILON, RE_EPSILON))) {
-    has_class_.assign(n_, 0);
+        into_(edges_into_make(*first, edge_kinds(RE_EPSILON, RE_EPSILON))),
+        marks_(static_cast<std::size_t>(n_)),
+        ints_(2 * static_cast<std::size_t>(n_)),
+        on_path_bits_(static_cast<std::size_t>(words_)) {
+    seen_ = ints_.data();
+    stack_ = seen_ + n_;
+    std::fill_n(marks_.data(), n_, 0);
+    std::fill_n(seen_, n_, 0);
+    std::fill_n(on_path_bits_.data(), words_, 0);
     for (int s = 0; s < n_; ++s)
       for (int e = first_->edge_heads[s]; e != -1; e = first_->edges[e].next)
-        if (class_kind(first_->edges[e].kind)) has_class_[s] = 1;
+        if (class_kind(first_->edges[e].kind)) marks_[s] |= kHasClass | kReachesClass;
     // Which states reach a class edge at all: backwards from the states
     // that hold one.
-    reaches_class_ = has_class_;
-    backwards_close(reaches_class_);
-    entered_.assign(n_, 0);
-    on_path_bits_.assign(words_, 0);
-    seen_.assign(n_, 0);
+    backwards_close(kReachesClass);
   }
 
   void accepting_mark(int end) {
     first_->state_flags[end] |= RS_ACCEPT;
     second_->state_flags[end] |= RS_ACCEPT;
-    std::vector<unsigned char> reached(n_, 0);
-    reached[end] = 1;
-    backwards_close(reached);
+    marks_[end] |= kReachesEnd;
+    backwards_close(kReachesEnd);
     for (int s = 0; s < n_; ++s)
-      if (reached[s]) second_->state_flags[s] |= RS_ACCEPT;
+      if (marks_[s] & kReachesEnd) second_->state_flags[s] |= RS_ACCEPT;
   }
 
   void entries_mark(int start) {
@@ -77,23 +80,36 @@ class Eliminator {
   int closures_copy() {
     for (int i = 0; i < n_; ++i) {
       if (!(second_->state_flags[i] & RS_ENTRY)) continue;
-      std::fill(entered_.begin(), entered_.end(), 0);
+      for (int s = 0; s < n_; ++s) marks_[s] &= ~kEntered;
       if (!walk(i, i)) return 0;
     }
     return 1;
   }
 
  private:
-  // Adds to `marked` every state with an empty path to a marked one.
-  void backwards_close(std::vector<unsigned char>& marked) const {
-    std::vector<int> stack;
+  // Per state, in marks_.
+  static constexpr unsigned char kHasClass = 1;
+  static constexpr unsigned char kReachesClass = 2;  // over empty edges
+  static constexpr unsigned char kReachesEnd = 4;    // over empty edges
+  static constexpr unsigned char kEntered = 8;       // by the walk from the current source
+
+  bool entered(int s) const { return (marks_[s] & kEntered) != 0; }
+
+  // Gives `bit` to every state with an empty path to one that has it. Each
+  // state is on the stack at most once.
+  void backwards_close(unsigned char bit) {
+    int top = 0;
     for (int s = 0; s < n_; ++s)
-      if (marked[s]) stack.push_back(s);
-    backward_spread(into_, stack, [&marked](int, int u) {
-      if (marked[u]) return false;
-      marked[u] = 1;
-      return true;
-    });
+      if (marks_[s] & bit) stack_[top++] = s;
+    while (top > 0) {
+      const int v = stack_[--top];
+      for (int i = into_.start[v]; i < into_.start[v + 1]; ++i) {
+        const int u = into_.source[into_.edge[i]];
+        if (marks_[u] & bit) continue;
+        marks_[u] |= bit;
+        stack_[top++] = u;
+      }
+    }
   }
 
   bool on_path(int s) const { return bit_test(on_path_bits_.data(), s); }
@@ -113,15 +129,14 @@ class Eliminator {
     std::uint64_t* reach = static_reach_.data() + static_cast<std::size_t>(s) * words_;
     if (static_known_[s]) return reach;
     static_known_[s] = 1;
-    std::vector<int>& stack = stack_;
-    stack.assign(1, s);
+    int top = 0;
+    stack_[top++] = s;
     bit_set(reach, s);
-    while (!stack.empty()) {
-      const int u = stack.back();
-      stack.pop_back();
+    while (top > 0) {
+      const int u = stack_[--top];
       for (int e = first_->edge_heads[u]; e != -1; e = first_->edges[e].next)
         if (first_->edges[e].kind == RE_EPSILON && bit_set(reach, first_->edges[e].target))
-          stack.push_back(first_->edges[e].target);
+          stack_[top++] = first_->edges[e].target;
     }
     return reach;
   }
@@ -129,26 +144,24 @@ class Eliminator {
   // Whether walking t again can store anything: some state with class
   // edges is reachable from t over empty edges that avoid the current path.
   bool rewalk_useful(int t) {
-    if (!reaches_class_[t]) return false;
+    if (!(marks_[t] & kReachesClass)) return false;
     const std::uint64_t* reach = reach_of(t);
     bool crosses = false;
     for (int w = 0; w < words_ && !crosses; ++w) crosses = (reach[w] & on_path_bits_[w]) != 0;
     if (!crosses) return true;  // the path blocks nothing t could reach
     ++generation_;
-    std::vector<int>& stack = stack_;
-    stack.clear();
-    stack.push_back(t);
+    int top = 0;
+    stack_[top++] = t;
     seen_[t] = generation_;
-    while (!stack.empty()) {
-      const int u = stack.back();
-      stack.pop_back();
-      if (has_class_[u]) return true;
+    while (top > 0) {
+      const int u = stack_[--top];
+      if (marks_[u] & kHasClass) return true;
       for (int e = first_->edge_heads[u]; e != -1; e = first_->edges[e].next) {
         if (first_->edges[e].kind != RE_EPSILON) continue;
         const int v = first_->edges[e].target;
         if (seen_[v] == generation_ || on_path(v)) continue;
         seen_[v] = generation_;
-        stack.push_back(v);
+        stack_[top++] = v;
       }
     }
     return false;
@@ -182,15 +195,15 @@ class Eliminator {
       if (edge.kind != RE_EPSILON) continue;
       const int t = edge.target;
       if (on_path(t)) continue;
-      if (entered_[t] && !rewalk_useful(t)) continue;
+      if (entered(t) && !rewalk_useful(t)) continue;
       enter(t);
     }
     return 1;
   }
 
   void enter(int s) {
-    path_.push(Visit{s, first_->edge_heads[s], !entered_[s]});
-    entered_[s] = 1;
+    path_.push(Visit{s, first_->edge_heads[s], !entered(s)});
+    marks_[s] |= kEntered;
     path_set(s, true);
   }
 
@@ -199,15 +212,14 @@ class Eliminator {
   int n_;
   int words_;
   EdgesInto into_;  // the empty edges
-  std::vector<unsigned char> has_class_;
-  std::vector<unsigned char> reaches_class_;
+  SmallBuffer<unsigned char, 512> marks_;
+  SmallBuffer<int, 1024> ints_;
+  int* seen_;   // per state: the generation that saw it
+  int* stack_;  // room for every state once
+  int generation_ = 0;
+  SmallBuffer<std::uint64_t, 8> on_path_bits_;
   Bits static_reach_;
   std::vector<unsigned char> static_known_;
-  std::vector<unsigned char> entered_;
-  Bits on_path_bits_;
-  std::vector<int> seen_;
-  int generation_ = 0;
-  std::vector<int> stack_;
   // The walk's path: each state with the next edge of its list to try.
   struct Visit {
     int state;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "regex/edge_check.h"
+#include "regex/small_buffer.h"
 
 namespace {
 
@@ -23,6 +25,9 @@ void mask_add(ByteMask& m, int c) {
   m[c >> 6] |= std::uint64_t{1} << (c & 63);
 }
 
+constexpr ByteMask kAllButNul = {~std::uint64_t{1}, ~std::uint64_t{0}, ~std::uint64_t{0},
+                                 ~std::uint64_t{0}};
+
 // The bytes one consuming edge takes as its `character`-th (for strings) or
 // only character. NUL is never taken.
 ByteMask bytes_taken(const RegexEdge& edge, int character) {
@@ -35,12 +40,14 @@ ByteMask bytes_taken(const RegexEdge& edge, int character) {
       mask_add(taken, edge.operand.string[character + 1]);
       break;
     case RE_SET:
-      for (int c = 1; c < 256; ++c)
-        if (regex_set_has(*edge.operand.set, c)) mask_add(taken, c);
+      // The set's bytes hold their characters from the high bit down.
+      for (int i = 0; i < 32; ++i)
+        for (unsigned bits = edge.operand.set->bits[i]; bits != 0; bits &= bits - 1)
+          mask_add(taken, i * 8 + 7 - std::countr_zero(bits));
       break;
     case RE_ANY:
     case RE_NOT_CHAR:
-      taken = {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
+      taken = kAllButNul;
       if (edge.kind == RE_NOT_CHAR)
         taken[edge.operand.character >> 6] &= ~(std::uint64_t{1} << (edge.operand.character & 63));
       break;
@@ -55,73 +62,84 @@ ByteMask bytes_taken(const RegexEdge& edge, int character) {
   return taken;
 }
 
-// The partition of the bytes into classes, refined set by set. NUL's
-// class stays 0.
+// The one byte in the mask, or -1 for none or more than one (without a
+// population count, which some targets lack as an instruction).
+int mask_single(const ByteMask& m) {
+  int single = -1;
+  int count = 0;
+  for (int w = 0; w < 4; ++w)
+    if (m[w]) {
+      count += (m[w] & (m[w] - 1)) ? 2 : 1;
+      single = w * 64 + std::countr_zero(m[w]);
+    }
+  return count == 1 ? single : -1;
+}
+
+// The partition of the bytes into classes, refined set by set. Each class
+// is kept as its mask, so that a split costs a few words per class and
+// moves only the bytes that change class. NUL's class stays 0.
 class Classes {
  public:
   // NUL, the text's end, alone in class 0; every other byte in class 1.
   Classes() {
     cls_.fill(1);
     cls_[0] = 0;
-    sizes_[0] = 1;
-    sizes_[1] = 255;
+    masks_[0] = ByteMask{1, 0, 0, 0};
+    masks_[1] = kAllButNul;
+  }
+  // One byte leaves its class, unless it is alone there already.
+  void split_byte(int c) {
+    ByteMask& from = masks_[cls_[c]];
+    if (mask_single(from) >= 0) return;
+    from[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+    masks_[made_] = ByteMask{};
+    mask_add(masks_[made_], c);
+    cls_[c] = static_cast<unsigned char>(made_++);
   }
   void split(const ByteMask& taken) {
-    // None, one or more bytes (without a population count, which some
-    // targets lack as an instruction).
-    int single = -1;
-    int count = 0;
-    for (int w = 0; w < 4; ++w)
-      if (taken[w]) {
-        count += (taken[w] & (taken[w] - 1)) ? 2 : 1;
-        single = w * 64 + std::countr_zero(taken[w]);
-      }
-    if (count == 0) return;
-    if (count == 1) {
-      // One byte leaves its class, unless it is alone there already.
-      int& k = cls_[single];
-      if (sizes_[k] == 1) return;
-      --sizes_[k];
-      k = made_;
-      sizes_[made_++] = 1;
+    // A mask and its complement split alike; either may be a single byte.
+    ByteMask rest;
+    for (int w = 0; w < 4; ++w) rest[w] = kAllButNul[w] & ~taken[w];
+    const int single = mask_single(taken);
+    const int other = single < 0 ? mask_single(rest) : -1;
+    if (single >= 0 || other >= 0) {
+      split_byte(single >= 0 ? single : other);
       return;
     }
-    std::array<int, 256> moved;
-    moved.fill(-1);
-    for (int w = 0; w < 4; ++w)
-      for (std::uint64_t bits = taken[w]; bits != 0; bits &= bits - 1) {
-        const int c = w * 64 + std::countr_zero(bits);
-        const int k = cls_[c];
-        if (moved[k] < 0) moved[k] = made_++;
-        cls_[c] = moved[k];
-        --sizes_[k];
-        ++sizes_[moved[k]];
+    if (rest == ByteMask{}) return;  // every byte: nothing to tell apart
+    const int before = made_;
+    for (int k = 1; k < before; ++k) {
+      ByteMask inside;
+      bool in = false;
+      bool out = false;
+      for (int w = 0; w < 4; ++w) {
+        inside[w] = masks_[k][w] & taken[w];
+        in = in || inside[w] != 0;
+        out = out || (masks_[k][w] & ~taken[w]) != 0;
       }
-    compact();  // classes wholly moved left holes
+      if (!in || !out) continue;
+      for (int w = 0; w < 4; ++w) {
+        masks_[k][w] &= ~taken[w];
+        for (std::uint64_t bits = inside[w]; bits != 0; bits &= bits - 1)
+          cls_[w * 64 + std::countr_zero(bits)] = static_cast<unsigned char>(made_);
+      }
+      masks_[made_++] = inside;
+    }
   }
   int count() const { return made_; }
   int of(int c) const { return cls_[c]; }
-
- private:
-  // Numbers without holes, in the same order.
-  void compact() {
-    std::array<int, 512> number;
-    number.fill(-1);
-    int next = 0;
-    for (int k = 0; k < made_; ++k)
-      if (sizes_[k] > 0) number[k] = next++;
-    if (next == made_) return;
-    for (int c = 0; c < 256; ++c) cls_[c] = number[cls_[c]];
-    std::array<int, 512> sizes{};
-    for (int k = 0; k < made_; ++k)
-      if (number[k] >= 0) sizes[number[k]] = sizes_[k];
-    sizes_ = sizes;
-    made_ = next;
+  const std::array<unsigned char, 256>& table() const { return cls_; }
+  // The least byte of class k.
+  int first(int k) const {
+    int w = 0;
+    while (masks_[k][w] == 0) ++w;
+    return w * 64 + std::countr_zero(masks_[k][w]);
   }
 
-  // Between a split and its compaction there may be twice as many numbers.
-  std::array<int, 256> cls_{};
-  std::array<int, 512> sizes_{};
+ private:
+  // At most 256 classes: their numbers fit a byte.
+  std::array<unsigned char, 256> cls_;
+  std::array<ByteMask, 256> masks_;  // the first `made_` are the classes
   int made_ = 2;
 };
 
@@ -164,9 +182,18 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
   DfaProgram a;
   const long long bits = bits_of(p);
   if (bits < 0 || bits * 2 > kMostSteps) return a;
+  // Counted first, so that each table is allocated once.
+  std::size_t step_count = 0;
+  std::size_t zero_count = 0;
   for (int e = 0; e < p.edge_count; ++e) {
-    if (p.edges[e].kind == RE_TEXT_START) a.text_start_tests = true;
-    if (word_test(p.edges[e].kind)) a.word_tests = true;
+    const RegexEdgeKind kind = p.edges[e].kind;
+    if (kind == RE_TEXT_START) a.text_start_tests = true;
+    if (word_test(kind)) a.word_tests = true;
+    if (kind == RE_BACKREF) continue;
+    if (!regex_edge_consuming(kind))
+      ++zero_count;
+    else
+      step_count += kind == RE_STRING ? p.edges[e].operand.string[0] : 1;
   }
   // One-character steps: (source bit, target bit, bytes taken).
   struct Step {
@@ -175,7 +202,10 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
     ByteMask taken;
     int single;  // the one byte taken, or -1
   };
-  std::vector<Step> steps;
+  SmallBuffer<Step, 64> step_space(step_count);
+  const std::span<Step> steps(step_space.data(), step_count);
+  std::size_t made = 0;
+  a.zero_to.reserve(zero_count);
   a.bits = static_cast<int>(bits);
   a.accept.assign(static_cast<std::size_t>(bits), 0);
   a.zero_begin.assign(static_cast<std::size_t>(bits) + 1, 0);
@@ -198,7 +228,7 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
         const int single = !one                   ? -1
                            : edge.kind == RE_CHAR ? edge.operand.character
                                                   : edge.operand.string[i + 1];
-        steps.push_back(Step{from, to, bytes_taken(edge, i), single});
+        steps[made++] = Step{from, to, bytes_taken(edge, i), single};
         from = to;
       }
     }
@@ -214,26 +244,20 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
       if (regex_is_word(static_cast<unsigned char>(c))) mask_add(word, c);
     classes_of.split(word);
   }
-  {
-    std::vector<ByteMask> seen;  // each set splits once
-    for (const Step& s : steps)
-      if (s.single >= 0) {
-        classes_of.split(s.taken);  // cheap, and a repeat changes nothing
-      } else if (std::find(seen.begin(), seen.end(), s.taken) == seen.end()) {
-        seen.push_back(s.taken);
-        classes_of.split(s.taken);
-      }
+  for (const Step& s : steps) {  // a repeat changes nothing
+    if (s.single >= 0)
+      classes_of.split_byte(s.single);
+    else
+      classes_of.split(s.taken);
   }
   const int classes = classes_of.count();
   if (static_cast<long long>(classes) * bits > kMostSteps) return a;
   a.classes = classes;
   a.end_class = classes_of.of(0);
-  std::array<int, 256> representative{};
+  std::array<int, 256> representative;
   a.class_word.assign(static_cast<std::size_t>(classes), 0);
-  for (int c = 255; c >= 0; --c) {
-    a.byte_class[c] = static_cast<unsigned char>(classes_of.of(c));
-    representative[classes_of.of(c)] = c;
-  }
+  a.byte_class = classes_of.table();
+  for (int k = 0; k < classes; ++k) representative[k] = classes_of.first(k);
   if (a.word_tests)  // the classes were split by it
     for (int k = 0; k < classes; ++k)
       a.class_word[k] = regex_is_word(static_cast<unsigned char>(representative[k])) ? 1 : 0;
@@ -249,25 +273,27 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
     for (int k = 0; k < classes; ++k)
       if (mask_has(s.taken, representative[k])) take(k);
   };
+  // Each cell's end, then, placing the steps from the last down, its start.
   for (const Step& s : steps)
-    each_class(s,
-               [&](int k) { ++a.step_begin[static_cast<std::size_t>(k) * a.bits + s.from + 1]; });
-  for (std::size_t i = 0; i < cells; ++i) a.step_begin[i + 1] += a.step_begin[i];
+    each_class(s, [&](int k) { ++a.step_begin[static_cast<std::size_t>(k) * a.bits + s.from]; });
+  for (std::size_t i = 1; i <= cells; ++i) a.step_begin[i] += a.step_begin[i - 1];
   a.step_to.resize(static_cast<std::size_t>(a.step_begin[cells]));
-  std::vector<int> fill(a.step_begin.begin(), a.step_begin.end() - 1);
-  for (const Step& s : steps)
-    each_class(
-        s, [&](int k) { a.step_to[fill[static_cast<std::size_t>(k) * a.bits + s.from]++] = s.to; });
+  for (auto s = steps.rbegin(); s != steps.rend(); ++s)
+    each_class(*s, [&](int k) {
+      a.step_to[--a.step_begin[static_cast<std::size_t>(k) * a.bits + s->from]] = s->to;
+    });
   a.start = start_state;
   // Whether anything is read or accepted from a start other than the
   // text's: every other test is taken as if it held.
-  std::vector<unsigned char> reached(static_cast<std::size_t>(a.bits), 0);
-  std::vector<int> stack{start_state};
+  SmallBuffer<unsigned char, 256> reached(static_cast<std::size_t>(a.bits));
+  SmallBuffer<int, 256> stack(static_cast<std::size_t>(a.bits));  // each bit once
+  std::fill_n(reached.data(), a.bits, 0);
+  int top = 0;
+  stack[top++] = start_state;
   reached[start_state] = 1;
   a.anchored_start = true;
-  while (!stack.empty() && a.anchored_start) {
-    const int u = stack.back();
-    stack.pop_back();
+  while (top > 0 && a.anchored_start) {
+    const int u = stack[--top];
     if (a.accept[u]) a.anchored_start = false;
     for (int k = 0; k < classes; ++k) {
       const std::size_t cell = static_cast<std::size_t>(k) * a.bits + u;
@@ -277,7 +303,7 @@ DfaProgram dfa_program_make(const RegexProgram& p, int start_state) {
       const DfaProgram::ZeroWidth& z = a.zero_to[i];
       if (z.kind == RE_TEXT_START || reached[z.to]) continue;
       reached[z.to] = 1;
-      stack.push_back(z.to);
+      stack[top++] = z.to;
     }
   }
   a.usable = true;
@@ -363,9 +389,20 @@ void LazyDfa::mode_set(const DfaProgram& a, bool stop, bool inject, bool empty_s
   if (program_ == &a && stop_ == stop && inject_ == inject && empty_special_ == empty_special)
     return;
   program_ = nullptr;
-  marks_.assign(static_cast<std::size_t>(a.bits), 0);
+  const auto bits = static_cast<std::size_t>(a.bits);
+  marks_.assign(bits, 0);
   generation_ = 0;
   table_.reserve(64);
+  // Room for the states a short run meets, so that the first runs do not
+  // grow the tables step by step; the closure holds each bit at most twice
+  // (once carried, once reached) and the start.
+  offsets_.reserve(kFirstStates);
+  sizes_.reserve(kFirstStates);
+  contexts_.reserve(kFirstStates);
+  pool_.reserve(kFirstStates * 4);
+  next_.reserve(kFirstStates * static_cast<std::size_t>(a.classes));
+  set_.reserve(bits);
+  stack_.reserve(2 * bits + 1);
   stop_ = stop;
   inject_ = inject;
   empty_special_ = empty_special;

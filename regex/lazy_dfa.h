@@ -115,6 +115,8 @@ class LazyDfa {
   static constexpr unsigned char kAtStart = 1;
   static constexpr unsigned char kAfterWord = 2;
   static constexpr int kContexts = 4;
+  // States the tables have room for before they first grow.
+  static constexpr std::size_t kFirstStates = 16;
 
   // `empty_special`: whether steps to a set that carries nothing leave the
   // inner loop (ending an anchored run, or a skip to where a match may

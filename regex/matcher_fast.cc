@@ -278,7 +278,7 @@ class Replay {
         set_(setting),
         start_(start),
         end_(end),
-        sets_(m.replay_prepare(shape.program, shape.shape.into, end - start + 1)),
+        sets_(m.replay_prepare(shape.program, end - start + 1)),
         live_(m.live, sets_ ? sets_->words() : bit_words_for(shape.states)) {
     if (sets_) sets_->begin(setting.stop);
     std::fill(m_.marks.begin(), m_.marks.end(), kNone);
@@ -413,7 +413,7 @@ class Replay {
         m_.stack.push_back(u);
       }
     }
-    backward_spread(shape_.shape.into, m_.stack, [&](int e, int u) {
+    backward_spread(m_.into, m_.stack, [&](int e, int u) {
       if (live_.test(p, u)) return false;
       if (set_.stop && shape_.accepting(u)) return false;
       if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) return false;
@@ -567,7 +567,7 @@ class Ends {
       row[u] = value;
       m_.stack.assign(1, u);
       const int seed = value;  // a structured binding cannot be captured
-      backward_spread(shape_.shape.into, m_.stack, [&](int e, int w) {
+      backward_spread(m_.into, m_.stack, [&](int e, int w) {
         if (row[w] != kNone || (set_.stop && shape_.accepting(w))) return false;
         if (!regex_guard_holds(program.edges[e].kind, set_.text, p)) return false;
         row[w] = seed;
@@ -597,17 +597,31 @@ class Ends {
 void MatchScratch::prepare(const RegexProgram& program, const ProgramShape& shape) {
   const std::size_t states = static_cast<std::size_t>(program.state_count);
   const std::size_t window = static_cast<std::size_t>(shape.window);
-  pending.resize(window * states);
-  pending_start.assign(window * states, kNone);
-  pending_count.assign(window, 0);
+  const std::size_t slots = window * states;
+  // One block, which the tables keep pointing into when the scratch moves.
+  pass_block.assign(2 * slots + window + 2 * states, kNone);
+  int* at = pass_block.data();
+  pending = {at, slots};
+  pending_start = {at + slots, slots};
+  pending_count = {at + 2 * slots, window};
+  claimed = {at + 2 * slots + window, states};
+  claimed_start = {at + 2 * slots + window + states, states};
+  std::fill(pending_count.begin(), pending_count.end(), 0);
   outstanding = 0;
-  claimed.resize(states);
-  claimed_start.assign(states, kNone);
   stack.reserve(states);
 }
 
-LiveSets* MatchScratch::replay_prepare(const RegexProgram& program, const EdgesInto& into,
-                                       int positions) {
+namespace {
+
+void into_prepare(EdgesInto& into, const RegexProgram& program) {
+  if (into.block.empty())
+    into = edges_into_make(program, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
+}
+
+}  // namespace
+
+LiveSets* MatchScratch::replay_prepare(const RegexProgram& program, int positions) {
+  into_prepare(into, program);
   if (marks.empty() && program.edge_count > 0) {
     marks.resize(static_cast<std::size_t>(program.edge_count));
     visit.assign(static_cast<std::size_t>(program.state_count), 0);
@@ -621,6 +635,7 @@ LiveSets* MatchScratch::replay_prepare(const RegexProgram& program, const EdgesI
 }
 
 void MatchScratch::ends_prepare(const RegexProgram& program, int window) {
+  into_prepare(into, program);
   if (!values.empty()) return;
   const std::size_t states = static_cast<std::size_t>(program.state_count);
   values.resize(static_cast<std::size_t>(window) * states);
@@ -643,7 +658,6 @@ const DfaProgram& MatchScratch::Automata::reversed_program() {
 
 ProgramShape program_shape_make(const RegexProgram& p, int start_state, bool dfa) {
   ProgramShape shape;
-  shape.into = edges_into_make(p, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
   int step = 1;
   for (int e = 0; e < p.edge_count; ++e)
     if (p.edges[e].kind == RE_STRING) step = std::max<int>(step, p.edges[e].operand.string[0]);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,12 +22,10 @@
 // The fast operations below also run programs whose back-references are
 // all dead (backref_plan.h): they never take such an edge.
 
-// What the fast matcher needs beyond the program's lists: the zero-width
-// edges into each state, each edge's source, how far one consuming step
-// reaches, and where matches can begin. Worked out once per compiled
-// pattern.
+// What the fast matcher needs beyond the program's lists: how far one
+// consuming step reaches, and where matches can begin. Worked out once per
+// compiled pattern.
 struct ProgramShape {
-  EdgesInto into;  // the zero-width edges
   int window = 2;  // positions one pass keeps: the longest step plus one
   Prefilter prefilter;
   // Whether the lazy automaton finds the ends (EnginePlan::kAutomaton; its
@@ -44,19 +43,23 @@ struct MatchScratch {
   void prepare(const RegexProgram& program, const ProgramShape& shape);
   // The replay's marks, and its automaton over live sets unless this is
   // the pattern's first replay and over few positions (then null).
-  LiveSets* replay_prepare(const RegexProgram& program, const EdgesInto& into, int positions);
+  LiveSets* replay_prepare(const RegexProgram& program, int positions);
   void ends_prepare(const RegexProgram& program, int window);
 
   // The window of pending positions: per slot, the states that a step
   // reaches there, each with the earliest start that reaches it.
-  std::vector<int> pending;        // [slot * states + i]
-  std::vector<int> pending_start;  // [slot * states + state], kNone when absent
-  std::vector<int> pending_count;  // per slot
+  std::span<int> pending;        // [slot * states + i]
+  std::span<int> pending_start;  // [slot * states + state], kNone when absent
+  std::span<int> pending_count;  // per slot
   std::size_t outstanding = 0;
   // The states closed over at the position at hand.
-  std::vector<int> claimed;        // in the order claimed
-  std::vector<int> claimed_start;  // per state, kNone when unclaimed
+  std::span<int> claimed;        // in the order claimed
+  std::span<int> claimed_start;  // per state, kNone when unclaimed
+  std::vector<int> pass_block;   // where the five tables above lie
   std::vector<int> stack;
+  // The zero-width edges into each state, each edge's source: for the
+  // backward passes of the capture replay and the search for the last match.
+  EdgesInto into;
   // Capture replay.
   std::vector<std::uint64_t> live;
   std::vector<std::uint64_t> checkpoints;  // per block of a long match: the rows above it

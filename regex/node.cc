@@ -2,6 +2,7 @@
 // group stripping. Trees can be as deep as a pattern is long, so every walk
 // keeps its pending nodes on the heap, and release needs no memory at all.
 #include <algorithm>
+#include <new>
 
 #include "regex/node.h"
 #include "regex/small_stack.h"
@@ -29,7 +30,7 @@ void operands_push(const RegexNode* node, NodeStack& pending) {
 // and goes on with its right operand: a walk that needs no stack, so that
 // release cannot fail on any tree.
 void RegexNodeDeleter::operator()(RegexNode* node) const {
-  while (node && node != &regex_empty_node) {
+  while (node && node != &regex_empty_node && !node->pooled) {
     NodePtr* first = first_slot(node);
     if (first->get() == &regex_empty_node) {
       first->release();
@@ -46,8 +47,67 @@ void RegexNodeDeleter::operator()(RegexNode* node) const {
   }
 }
 
-NodePtr regex_node_new() {
-  return NodePtr(new RegexNode());
+NodePtr regex_node_new(NodePool* pool) {
+  return NodePtr(pool ? pool->make() : new RegexNode());
+}
+
+// The links between pooled nodes are cut first, so that no node's
+// destruction looks at another node that is already gone.
+NodePool::~NodePool() {
+  auto links_cut = [](RegexNode& node) {
+    (void)node.child.release();
+    (void)node.left.release();
+    (void)node.right.release();
+  };
+  auto inline_node = [this](std::size_t i) {
+    return std::launder(reinterpret_cast<RegexNode*>(inline_ + i * sizeof(RegexNode)));
+  };
+  for (std::size_t i = 0; i < inline_used_; ++i) links_cut(*inline_node(i));
+  for (const auto& block : spill_)
+    for (std::size_t i = 0; i < kSpill; ++i) links_cut(block[i]);
+  for (std::size_t i = 0; i < inline_used_; ++i) inline_node(i)->~RegexNode();
+}
+
+unsigned char* NodePool::bytes(std::size_t count) {
+  if (count > bytes_left_) {
+    spill_bytes_.push_back(std::make_unique<unsigned char[]>(kSpillBytes));
+    bytes_at_ = spill_bytes_.back().get();
+    bytes_left_ = kSpillBytes;
+  }
+  unsigned char* at = bytes_at_;
+  bytes_at_ += count;
+  bytes_left_ -= count;
+  return at;
+}
+
+unsigned char* regex_node_string_new(RegexNode* node, int length, NodePool* pool) {
+  const auto size = static_cast<std::size_t>(length) + 1;
+  unsigned char* string = nullptr;
+  if (pool) {
+    string = pool->bytes(size);
+  } else {
+    node->string_store = std::make_unique<unsigned char[]>(size);
+    string = node->string_store.get();
+  }
+  string[0] = static_cast<unsigned char>(length);
+  node->string = string;
+  return string;
+}
+
+RegexNode* NodePool::make() {
+  RegexNode* node = nullptr;
+  if (inline_used_ < kInline) {
+    node = new (inline_ + inline_used_ * sizeof(RegexNode)) RegexNode();
+    ++inline_used_;
+  } else {
+    if (spill_used_ == kSpill) {
+      spill_.push_back(std::make_unique<RegexNode[]>(kSpill));
+      spill_used_ = 0;
+    }
+    node = &spill_.back()[spill_used_++];
+  }
+  node->pooled = true;
+  return node;
 }
 
 std::uint32_t regex_node_min_length(const RegexNode* root) {

@@ -25,6 +25,7 @@ struct Level {
 struct Parser {
   int flags;
   int* error;
+  NodePool* pool;
 
   unsigned char fold(unsigned char c) const {
     return (flags & REGEX_LOWERCASE) ? static_cast<unsigned char>(std::tolower(c)) : c;
@@ -41,8 +42,8 @@ struct Parser {
   NodePtr group_close(NodePtr contents, const char* p, const char** end);
 };
 
-NodePtr binary(RegexNodeKind kind, NodePtr left, NodePtr right) {
-  NodePtr node = regex_node_new();
+NodePtr binary(NodePool* pool, RegexNodeKind kind, NodePtr left, NodePtr right) {
+  NodePtr node = regex_node_new(pool);
   node->kind = kind;
   node->left = std::move(left);
   node->right = std::move(right);
@@ -50,8 +51,8 @@ NodePtr binary(RegexNodeKind kind, NodePtr left, NodePtr right) {
 }
 
 // Appends to a left-deep chain: the first operand stands alone.
-void chain(NodePtr& tree, RegexNodeKind kind, NodePtr operand) {
-  tree = tree ? binary(kind, std::move(tree), std::move(operand)) : std::move(operand);
+void chain(NodePool* pool, NodePtr& tree, RegexNodeKind kind, NodePtr operand) {
+  tree = tree ? binary(pool, kind, std::move(tree), std::move(operand)) : std::move(operand);
 }
 
 int regex_repetition_kind(int token) {
@@ -91,9 +92,9 @@ NodePtr Parser::parse(const char* p, const char** end) {
       operand = postfixes(std::move(operand), p, &p, &t);
       if (!operand) return nullptr;
       Level& level = levels.back();
-      chain(level.concatenation, RN_CONCAT, std::move(operand));
+      chain(pool, level.concatenation, RN_CONCAT, std::move(operand));
       if (!concatenation_ends(t)) break;
-      chain(level.alternation, RN_ALT, std::move(level.concatenation));
+      chain(pool, level.alternation, RN_ALT, std::move(level.concatenation));
       if (t == RT_ALT) {
         p = regex_token_skip(p);
         break;
@@ -119,7 +120,7 @@ NodePtr Parser::postfixes(NodePtr tree, const char* p, const char** end, int* ne
       tree = counted(std::move(tree), p, &p);
       if (!tree) return nullptr;
     } else {
-      NodePtr node = regex_node_new();
+      NodePtr node = regex_node_new(pool);
       node->kind = static_cast<RegexNodeKind>(kind);
       node->child = std::move(tree);
       tree = std::move(node);
@@ -149,7 +150,7 @@ NodePtr Parser::counted(NodePtr operand, const char* p, const char** end) {
   if (*p != '}') return fail(REGEX_ERR_UNFINISHED_COUNT);
   ++p;
   if (min > max) return fail(REGEX_ERR_BAD_COUNT);
-  NodePtr node = regex_node_new();
+  NodePtr node = regex_node_new(pool);
   node->kind = RN_COUNTED;
   node->min = static_cast<std::uint32_t>(min);
   node->max = static_cast<std::uint32_t>(max);
@@ -164,7 +165,7 @@ NodePtr Parser::group_close(NodePtr contents, const char* p, const char** end) {
   if (!regex_node_has_backref(contents.get()))
     contents = regex_node_strip_groups(std::move(contents));
   if (regex_token_peek(p) != RT_GROUP_CLOSE) return fail(REGEX_ERR_UNFINISHED_GROUP);
-  NodePtr node = regex_node_new();
+  NodePtr node = regex_node_new(pool);
   node->kind = RN_GROUP;
   node->child = std::move(contents);
   *end = regex_token_skip(p);
@@ -227,7 +228,7 @@ NodePtr Parser::atom(int t, const char* p, const char** end) {
     default:
       break;
   }
-  NodePtr node = regex_node_new();
+  NodePtr node = regex_node_new(pool);
   if (t == RT_SET_OPEN) {
     node->kind = RN_SET;
     node->set = regex_set_parse(p + 1, end, flags, error);
@@ -240,9 +241,8 @@ NodePtr Parser::atom(int t, const char* p, const char** end) {
   } else if (regex_token_is_string(t)) {
     const int n = t - RT_STRING_BASE;
     node->kind = RN_STRING;
-    node->string = std::make_unique<unsigned char[]>(n + 1);
-    node->string[0] = static_cast<unsigned char>(n);
-    for (int i = 0; i < n; ++i) node->string[i + 1] = fold(static_cast<unsigned char>(p[i]));
+    unsigned char* string = regex_node_string_new(node.get(), n, pool);
+    for (int i = 0; i < n; ++i) string[i + 1] = fold(static_cast<unsigned char>(p[i]));
   } else if (regex_token_is_backref(t)) {
     node->kind = RN_BACKREF;
     node->group = t - RT_BACKREF_BASE;
@@ -258,7 +258,8 @@ NodePtr Parser::atom(int t, const char* p, const char** end) {
 
 }  // namespace
 
-NodePtr regex_parse_alternation(const char* position, const char** end, int flags, int* error) {
-  Parser parser{flags, error};
+NodePtr regex_parse_alternation(const char* position, const char** end, int flags, int* error,
+                                NodePool* pool) {
+  Parser parser{flags, error, pool};
   return parser.parse(position, end);
 }

@@ -1,10 +1,11 @@
 // The first characters of every match, from the program's start state.
 #include "regex/prefilter.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "regex/set.h"
+#include "regex/small_buffer.h"
 
 namespace {
 
@@ -16,34 +17,40 @@ constexpr std::size_t kMostBytes = 3;
 Prefilter prefilter_make(const RegexProgram& program, int start_state) {
   // Every zero-width edge is taken as if its test held: a superset of what
   // any run reaches before its first character.
-  std::vector<unsigned char> reached(static_cast<std::size_t>(program.state_count), 0);
-  std::vector<int> stack{start_state};
+  // Each state is reached once and each edge met once.
+  const auto states = static_cast<std::size_t>(program.state_count);
+  SmallBuffer<unsigned char, 512> reached(states);
+  SmallBuffer<int, 512> stack(states);
+  SmallBuffer<const RegexEdge*, 64> first(static_cast<std::size_t>(program.edge_count));
+  std::fill_n(reached.data(), states, 0);
+  int top = 0;
+  std::size_t firsts = 0;
+  stack[top++] = start_state;
   reached[start_state] = 1;
-  std::vector<const RegexEdge*> first;
-  while (!stack.empty()) {
-    const int u = stack.back();
-    stack.pop_back();
+  while (top > 0) {
+    const int u = stack[--top];
     if (program.state_flags[u] & RS_ACCEPT) return {};  // an empty match
     for (int e = program.edge_heads[u]; e != -1; e = program.edges[e].next) {
       const RegexEdge& edge = program.edges[e];
       if (edge.kind <= RE_NOT_SPACE) {
-        first.push_back(&edge);
+        first[firsts++] = &edge;
       } else if (edge.kind == RE_BACKREF) {
         return {};  // may be empty
       } else if (!reached[edge.target]) {
         reached[edge.target] = 1;
-        stack.push_back(edge.target);
+        stack[top++] = edge.target;
       }
     }
   }
   Prefilter filter;
-  if (first.size() == 1 && first[0]->kind == RE_STRING && first[0]->operand.string[0] > 1) {
+  if (firsts == 1 && first[0]->kind == RE_STRING && first[0]->operand.string[0] > 1) {
     filter.kind = Prefilter::kLiteral;
     filter.literal.assign(reinterpret_cast<const char*>(first[0]->operand.string + 1),
                           first[0]->operand.string[0]);
     return filter;
   }
-  for (const RegexEdge* edge : first) {
+  for (std::size_t i = 0; i < firsts; ++i) {
+    const RegexEdge* edge = first[i];
     std::string add;
     switch (edge->kind) {
       case RE_CHAR:

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "regex/error.h"
 #include "regex/program.h"
+#include "regex/small_buffer.h"
 
 namespace {
 
@@ -40,12 +40,15 @@ std::size_t aligned(std::size_t n, std::size_t to) {
   return (n + to - 1) / to * to;
 }
 
-ProgramPtr program_allocate(int states, int edges) {
+// `operand_bytes` more after the flags, for the operands a kept program
+// holds (operands_copy).
+ProgramPtr program_allocate(int states, int edges, std::size_t operand_bytes = 0) {
   const std::size_t edges_at = aligned(sizeof(RegexProgram), alignof(RegexEdge));
   const std::size_t heads_at =
       aligned(edges_at + sizeof(RegexEdge) * static_cast<std::size_t>(edges), alignof(int));
   const std::size_t flags_at = heads_at + sizeof(int) * static_cast<std::size_t>(states);
-  void* block = ::operator new(flags_at + static_cast<std::size_t>(states), std::nothrow);
+  void* block =
+      ::operator new(flags_at + static_cast<std::size_t>(states) + operand_bytes, std::nothrow);
   if (!block) return nullptr;
   auto* bytes = static_cast<unsigned char*>(block);
   ProgramPtr program(new (block) RegexProgram());
@@ -55,6 +58,34 @@ ProgramPtr program_allocate(int states, int edges) {
   program->state_capacity = states;
   program->edge_capacity = edges;
   return program;
+}
+
+// What the string or set operand of an edge takes when copied; 0 for
+// other edges.
+std::size_t operand_size(const RegexEdge& edge) {
+  if (edge.kind == RE_STRING) return edge.operand.string[0] + std::size_t{1};
+  if (edge.kind == RE_SET) return sizeof(RegexSet);
+  return 0;
+}
+
+// Copies the string and set operands of the program's edges behind its
+// flags and points the edges there: the kept program then holds its own,
+// and the syntax tree they came from can go. Edges that shared an operand
+// get a copy each.
+void operands_copy(RegexProgram& kept) {
+  unsigned char* to = kept.state_flags + kept.state_count;
+  for (int e = 0; e < kept.edge_count; ++e) {
+    RegexEdge& edge = kept.edges[e];
+    const std::size_t size = operand_size(edge);
+    if (size == 0) continue;
+    if (edge.kind == RE_STRING) {
+      std::memcpy(to, edge.operand.string, size);
+      edge.operand.string = to;
+    } else {
+      edge.operand.set = new (to) RegexSet(*edge.operand.set);
+    }
+    to += size;
+  }
 }
 
 }  // namespace
@@ -76,13 +107,16 @@ ProgramPtr program_new(int* error) {
 }
 
 ProgramPtr program_compact(const RegexProgram& program) {
-  ProgramPtr kept = program_allocate(program.state_count, program.edge_count);
+  std::size_t operand_bytes = 0;
+  for (int e = 0; e < program.edge_count; ++e) operand_bytes += operand_size(program.edges[e]);
+  ProgramPtr kept = program_allocate(program.state_count, program.edge_count, operand_bytes);
   if (!kept) return nullptr;
   kept->state_count = program.state_count;
   kept->edge_count = program.edge_count;
   std::copy_n(program.edges, program.edge_count, kept->edges);
   std::copy_n(program.edge_heads, program.state_count, kept->edge_heads);
   std::copy_n(program.state_flags, program.state_count, kept->state_flags);
+  operands_copy(*kept);
   return kept;
 }
 
@@ -111,64 +145,77 @@ int program_edge_emit(RegexProgram* program, int source, int target, RegexEdgeKi
 }
 
 ProgramPtr program_prune(const RegexProgram& p, int start, int* new_start) {
-  const auto n = static_cast<std::size_t>(p.state_count);
-  std::vector<int> source(static_cast<std::size_t>(p.edge_count));
-  for (int u = 0; u < p.state_count; ++u)
+  const int n = p.state_count;
+  const int m = p.edge_count;
+  // All working space in one block: per edge its source, the edges grouped
+  // by target and the new numbers; per state its marks, a stack (each state
+  // is pushed at most once per search), the group bounds and new numbers.
+  SmallBuffer<int, 1024> work(3 * static_cast<std::size_t>(m) + 4 * static_cast<std::size_t>(n) +
+                              1);
+  int* source = work.data();
+  int* into = source + m;
+  int* edge_number = into + m;
+  int* mark = edge_number + m;
+  int* stack = mark + n;
+  int* into_begin = stack + n;  // n + 1 of them
+  int* number = into_begin + n + 1;
+  constexpr int kReached = 1;
+  constexpr int kUseful = 2;
+  std::fill_n(mark, n, 0);
+  for (int u = 0; u < n; ++u)
     for (int e = p.edge_heads[u]; e != -1; e = p.edges[e].next) source[e] = u;
   // Reached from the start, forwards over the lists.
-  std::vector<unsigned char> reached(n, 0);
-  std::vector<int> stack{start};
-  reached[start] = 1;
-  while (!stack.empty()) {
-    const int u = stack.back();
-    stack.pop_back();
+  int top = 0;
+  stack[top++] = start;
+  mark[start] = kReached;
+  while (top > 0) {
+    const int u = stack[--top];
     for (int e = p.edge_heads[u]; e != -1; e = p.edges[e].next)
-      if (!reached[p.edges[e].target]) {
-        reached[p.edges[e].target] = 1;
-        stack.push_back(p.edges[e].target);
+      if (!(mark[p.edges[e].target] & kReached)) {
+        mark[p.edges[e].target] |= kReached;
+        stack[top++] = p.edges[e].target;
       }
   }
-  // Reaching an accepting state, backwards over the edges grouped by target.
-  std::vector<int> into_begin(n + 1, 0);
-  for (int e = 0; e < p.edge_count; ++e) ++into_begin[p.edges[e].target + 1];
-  for (std::size_t u = 0; u < n; ++u) into_begin[u + 1] += into_begin[u];
-  std::vector<int> into(static_cast<std::size_t>(p.edge_count));
-  std::vector<int> fill(into_begin.begin(), into_begin.end() - 1);
-  for (int e = 0; e < p.edge_count; ++e) into[fill[p.edges[e].target]++] = e;
-  std::vector<unsigned char> useful(n, 0);
-  for (int u = 0; u < p.state_count; ++u)
-    if (reached[u] && (p.state_flags[u] & RS_ACCEPT)) {
-      useful[u] = 1;
-      stack.push_back(u);
+  // Reaching an accepting state, backwards over the edges grouped by target
+  // (the new numbers' place holds the fill positions meanwhile).
+  std::fill_n(into_begin, n + 1, 0);
+  for (int e = 0; e < m; ++e) ++into_begin[p.edges[e].target + 1];
+  for (int u = 0; u < n; ++u) into_begin[u + 1] += into_begin[u];
+  std::copy_n(into_begin, n, number);
+  for (int e = 0; e < m; ++e) into[number[p.edges[e].target]++] = e;
+  for (int u = 0; u < n; ++u)
+    if (mark[u] == kReached && (p.state_flags[u] & RS_ACCEPT)) {
+      mark[u] |= kUseful;
+      stack[top++] = u;
     }
-  while (!stack.empty()) {
-    const int u = stack.back();
-    stack.pop_back();
+  while (top > 0) {
+    const int u = stack[--top];
     for (int i = into_begin[u]; i < into_begin[u + 1]; ++i) {
       const int from = source[into[i]];
-      if (!useful[from] && reached[from]) {
-        useful[from] = 1;
-        stack.push_back(from);
+      if (mark[from] == kReached) {
+        mark[from] |= kUseful;
+        stack[top++] = from;
       }
     }
   }
-  useful[start] = 1;
+  mark[start] |= kUseful;
   // New numbers in the old order; edges keep their order in the table and
   // in every list.
-  std::vector<int> number(n, -1);
   int states = 0;
-  for (std::size_t u = 0; u < n; ++u)
-    if (useful[u]) number[u] = states++;
-  std::vector<int> edge_number(static_cast<std::size_t>(p.edge_count), -1);
+  for (int u = 0; u < n; ++u) number[u] = (mark[u] & kUseful) ? states++ : -1;
   int edges = 0;
-  for (int e = 0; e < p.edge_count; ++e)
-    if (useful[source[e]] && useful[p.edges[e].target]) edge_number[e] = edges++;
-  ProgramPtr kept = program_allocate(states, edges);
+  std::size_t operand_bytes = 0;
+  for (int e = 0; e < m; ++e) {
+    const bool kept = (mark[source[e]] & kUseful) && (mark[p.edges[e].target] & kUseful);
+    edge_number[e] = kept ? edges++ : -1;
+    if (kept) operand_bytes += operand_size(p.edges[e]);
+  }
+  ProgramPtr kept = program_allocate(states, edges, operand_bytes);
   if (!kept) return nullptr;
   kept->state_count = states;
   kept->edge_count = edges;
-  for (int u = 0; u < p.state_count; ++u) {
-    if (!useful[u]) continue;
+  for (int u = 0; u < n; ++u) {
+    if (number[u] < 0) continue;
     const int v = number[u];
     kept->state_flags[v] = p.state_flags[u];
     int* link = &kept->edge_heads[v];
@@ -182,6 +229,7 @@ ProgramPtr program_prune(const RegexProgram& p, int start, int* new_start) {
     }
     *link = -1;
   }
+  operands_copy(*kept);
   *new_start = number[start];
   return kept;
 }

@@ -64,7 +64,8 @@ constexpr unsigned char RS_ON_PATH = 2;
 constexpr unsigned char RS_ENTRY = 4;
 
 // Header and tables in one block (see program_new): edges, then the list
-// heads, then the flags, each sized by its capacity.
+// heads, then the flags, each sized by its capacity; a kept program's
+// string and set operands follow.
 struct RegexProgram {
   int state_count = 0;
   int* edge_heads = nullptr;
@@ -84,15 +85,17 @@ using ProgramPtr = std::unique_ptr<RegexProgram, ProgramFree>;
 // with *error set to 1 when it cannot be allocated. Only the list heads and
 // flags are written: the edge table is filled as edges come.
 ProgramPtr program_new(int* error);
-// A copy with exactly the states and edges of `program`, for keeping; null
-// when it cannot be allocated.
+// A copy with exactly the states and edges of `program`, for keeping, that
+// holds its own copies of the string and set operands; null when it cannot
+// be allocated.
 ProgramPtr program_compact(const RegexProgram& program);
 
 // A copy without the dead states: those not reached from `start`, and those
 // from which no accepting state is reached (with every edge into them). No
 // run can take them, so every match is as before. States keep their order
 // and edges their order in every list; *new_start is the start's number in
-// the copy. Null when it cannot be allocated.
+// the copy, which holds its own operands as program_compact's does. Null
+// when it cannot be allocated.
 ProgramPtr program_prune(const RegexProgram& program, int start, int* new_start);
 
 // Whether the program holds a back-reference edge, live or dead.

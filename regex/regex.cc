@@ -29,22 +29,24 @@ namespace {
 Regex* compile(const char* pattern, int flags, int* error, const CompileStages& stages) {
   auto regex = std::make_unique<Regex>();
   const char* end = pattern;
-  regex->tree = stages.parse(pattern, &end, flags, error);
-  if (!regex->tree) return nullptr;
+  // The tree is needed only here: the kept program copies its operands.
+  NodePool nodes;
+  const NodePtr tree = stages.parse(pattern, &end, flags, error, &nodes);
+  if (!tree) return nullptr;
   if (regex_token_peek(end) == RT_GROUP_CLOSE) {
     *error = REGEX_ERR_UNEXPECTED_GROUP_CLOSE;
     return nullptr;
   }
-  if (stages.group_count(regex->tree.get()) > REGEX_MAX_GROUPS) {
+  if (stages.group_count(tree.get()) > REGEX_MAX_GROUPS) {
     *error = REGEX_ERR_TOO_MANY_GROUPS;
     return nullptr;
   }
-  regex->min_length = stages.min_length(regex->tree.get());
+  regex->min_length = stages.min_length(tree.get());
   ProgramPtr first = program_new(error);
   if (!first) return nullptr;
   int start = 0;
   int accept = 0;
-  if (!stages.build(regex->tree.get(), first.get(), &start, &accept)) {
+  if (!stages.build(tree.get(), first.get(), &start, &accept)) {
     *error = REGEX_ERR_TOO_COMPLEX;
     return nullptr;
   }
@@ -57,23 +59,15 @@ Regex* compile(const char* pattern, int flags, int* error, const CompileStages& 
     return nullptr;
   }
   first.reset();
-  regex->program = program_compact(*second);
-  if (!regex->program) {
-    *error = REGEX_ERR_NO_MEMORY;
-    return nullptr;
-  }
   regex->start = start;
   // Dead states go, unless a live back-reference's walk counts its work
   // through them.
   bool prune = stages.prune;
-  if (prune && program_has_backref(*regex->program))
-    prune = !backref_plan_make(*regex->program, start).live;
-  if (prune) {
-    regex->program = program_prune(*regex->program, start, &regex->start);
-    if (!regex->program) {
-      *error = REGEX_ERR_NO_MEMORY;
-      return nullptr;
-    }
+  if (prune && program_has_backref(*second)) prune = !backref_plan_make(*second, start).live;
+  regex->program = prune ? program_prune(*second, start, &regex->start) : program_compact(*second);
+  if (!regex->program) {
+    *error = REGEX_ERR_NO_MEMORY;
+    return nullptr;
   }
   regex->plan = backref_plan_make(*regex->program, regex->start);
   regex->engines = engine_plan_make(*regex->program, regex->plan);

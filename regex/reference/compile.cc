@@ -7,9 +7,17 @@
 #include "regex/reference/recursive.h"
 
 Regex* regex_compile_reference(const char* pattern, int flags, int* error) {
-  static constexpr CompileStages stages{
-      regex_parse_recursive,   regex_node_group_count_recursive, regex_node_min_length_recursive,
-      program_build_recursive, program_epsilon_eliminate,        false};
+  // The recursive parse allocates every node itself.
+  static constexpr auto parse = [](const char* pattern, const char** end, int flags, int* error,
+                                   NodePool*) {
+    return regex_parse_recursive(pattern, end, flags, error);
+  };
+  static constexpr CompileStages stages{parse,
+                                        regex_node_group_count_recursive,
+                                        regex_node_min_length_recursive,
+                                        program_build_recursive,
+                                        program_epsilon_eliminate,
+                                        false};
   return regex_compile_with(pattern, flags, error, stages);
 }
 

@@ -216,9 +216,8 @@ NodePtr Parser::atom(const char* p, const char** end) {
   } else if (regex_token_is_string(t)) {
     const int n = t - RT_STRING_BASE;
     node->kind = RN_STRING;
-    node->string = std::make_unique<unsigned char[]>(n + 1);
-    node->string[0] = static_cast<unsigned char>(n);
-    for (int i = 0; i < n; ++i) node->string[i + 1] = fold(static_cast<unsigned char>(p[i]));
+    unsigned char* string = regex_node_string_new(node.get(), n);
+    for (int i = 0; i < n; ++i) string[i + 1] = fold(static_cast<unsigned char>(p[i]));
   } else if (regex_token_is_backref(t)) {
     node->kind = RN_BACKREF;
     node->group = t - RT_BACKREF_BASE;

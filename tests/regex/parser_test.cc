@@ -176,6 +176,28 @@ TEST(ParserTest, DeepTreesAsTheRecursiveDefinitionBuildsThem) {
 }
 
 // Megabyte trees are parsed and released without a deep call stack.
+// A pooled parse gives the tree a heap parse gives, also when its nodes and
+// strings fill the pool's inline room and spill into blocks; the pool frees
+// them all, links between blocks included (which the sanitizers watch).
+TEST(ParserTest, PooledTreesAreTheHeapTrees) {
+  std::string many_nodes;
+  for (int i = 0; i < 200; ++i) many_nodes += "(a|bc)*";
+  std::string long_strings;
+  for (int i = 0; i < 40; ++i)
+    long_strings += std::string(60, static_cast<char>('a' + i % 26)) + "|";
+  for (const std::string& pattern : {std::string(".*\\.(cc|h)"), many_nodes, long_strings}) {
+    const Parsed heap = parse(pattern);
+    ASSERT_TRUE(heap.tree) << pattern;
+    NodePool pool;
+    int error = 0;
+    const char* end = nullptr;
+    const NodePtr pooled = regex_parse_alternation(pattern.c_str(), &end, 0, &error, &pool);
+    ASSERT_TRUE(pooled) << pattern;
+    EXPECT_TRUE(pooled->pooled);
+    EXPECT_EQ(tree_text(pooled.get()), tree_text(heap.tree.get())) << pattern.substr(0, 40);
+  }
+}
+
 TEST(ParserTest, MegabyteNesting) {
   const int half = 1 << 19;
   Parsed stripped = parse(std::string(half, '(') + "a" + std::string(half, ')'));

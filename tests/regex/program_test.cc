@@ -236,4 +236,47 @@ TEST(ProgramTest, PruningAProgramThatCannotAcceptKeepsTheStart) {
   EXPECT_EQ(kept->edge_heads[0], -1);
 }
 
+// A kept program holds its own copies of the string and set operands, so
+// that it outlives the tree they came from.
+TEST(ProgramTest, KeptProgramsHoldTheirOwnOperands) {
+  Built b = program_from("x(abc|[d-f]gh)*[0-9]", true);
+  ASSERT_TRUE(b.eliminate_ok);
+  const RegexProgram& from = *b.second;
+  int start = -1;
+  ProgramPtr pruned = program_prune(from, b.start, &start);
+  ProgramPtr compact = program_compact(from);
+  ASSERT_TRUE(pruned && compact);
+  const auto operands = [](const RegexProgram& p) {
+    std::vector<std::pair<const void*, std::string>> found;
+    for (int e = 0; e < p.edge_count; ++e) {
+      const RegexEdge& edge = p.edges[e];
+      if (edge.kind == RE_STRING)
+        found.emplace_back(edge.operand.string,
+                           std::string(reinterpret_cast<const char*>(edge.operand.string),
+                                       edge.operand.string[0] + 1u));
+      else if (edge.kind == RE_SET)
+        found.emplace_back(edge.operand.set, std::string(edge.operand.set->bits.begin(),
+                                                         edge.operand.set->bits.end()));
+    }
+    return found;
+  };
+  const auto original = operands(from);
+  ASSERT_FALSE(original.empty());
+  for (const RegexProgram* kept : {pruned.get(), compact.get()}) {
+    const auto copied = operands(*kept);
+    ASSERT_FALSE(copied.empty());
+    for (const auto& [at, contents] : copied) {
+      bool known = false;
+      for (const auto& [old_at, old_contents] : original) {
+        EXPECT_NE(at, old_at) << "an operand still points into the tree";
+        known = known || contents == old_contents;
+      }
+      EXPECT_TRUE(known) << "an operand changed on the way";
+    }
+  }
+  const auto before = operands(*pruned);
+  b = Built{};  // the tree and the first programs go
+  EXPECT_EQ(operands(*pruned), before);
+}
+
 }  // namespace

@@ -18,8 +18,7 @@ inline std::string tree_text(const RegexNode* n) {
     case RN_NOT_CHAR:
       return "~" + ch(n->character);
     case RN_STRING:
-      return "\"" + std::string(reinterpret_cast<const char*>(n->string.get() + 1), n->string[0]) +
-             "\"";
+      return "\"" + std::string(reinterpret_cast<const char*>(n->string + 1), n->string[0]) + "\"";
     case RN_SET:
       return "[]";
     case RN_WORD:
