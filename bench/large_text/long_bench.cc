@@ -198,7 +198,7 @@ RoundTimes workload_run(const Workload& w, const Settings& settings) {
               median(pcre2), w.re2 ? ratio_text(to_re2).c_str() : "none",
               ratio_text(to_pcre2).c_str(), memory.c_str());
   std::fflush(stdout);
-  return RoundTimes{own, re2};
+  return RoundTimes{own, w.re2 ? re2 : std::vector<double>{}};
 }
 
 // Per round, how many times as long the larger text took: the median and
