@@ -41,8 +41,4 @@ struct CompileStages {
 // regex_compile with the given stages.
 Regex* regex_compile_with(const char* pattern, int flags, int* error, const CompileStages& stages);
 
-// The length of a text from which a match at the offset may be tried; false
-// for a null text, an offset outside it, or a text too long for an int.
-bool regex_text_length(const char* text, int offset, int* length);
-
 #endif  // FLATTEN_REGEX_COMPILED_H

@@ -93,15 +93,6 @@ Regex* regex_compile_with(const char* pattern, int flags, int* error, const Comp
   }
 }
 
-// Texts longer than an int can address have no representable match.
-bool regex_text_length(const char* text, int offset, int* length) {
-  if (!text || offset < 0) return false;
-  const std::size_t n = std::strlen(text);
-  if (n > static_cast<std::size_t>(INT_MAX) || static_cast<std::size_t>(offset) > n) return false;
-  *length = static_cast<int>(n);
-  return true;
-}
-
 Regex* regex_compile(const char* pattern, int flags, int* error) {
   static constexpr CompileStages stages{regex_parse_alternation,        regex_node_group_count,
                                         regex_node_min_length,          program_build,

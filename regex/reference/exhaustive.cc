@@ -3,8 +3,27 @@
 // paths of regex.cc must reproduce.
 #include "regex/reference/exhaustive.h"
 
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
 #include "regex/compiled.h"
 #include "regex/reference/matcher.h"
+
+namespace {
+
+// The length of a text from which a match at the offset may be tried; false
+// for a null text, an offset outside it, or a text too long for an int
+// (which has no representable match).
+bool regex_text_length(const char* text, int offset, int* length) {
+  if (!text || offset < 0) return false;
+  const std::size_t n = std::strlen(text);
+  if (n > static_cast<std::size_t>(INT_MAX) || static_cast<std::size_t>(offset) > n) return false;
+  *length = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
 
 int regex_match_reference(const Regex* regex, int flags, const char* text, int offset,
                           RegexCaptures* captures) {
