@@ -18,6 +18,17 @@
 
 namespace {
 
+// The search from `offset` finds what the reference walk finds.
+void search_check(const Regex* regex, int flags, const char* text, int offset) {
+  SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
+  int start = -1, length = -1, reference_start = -1, reference_length = -1;
+  EXPECT_EQ(regex_search(regex, flags, text, offset, &start, &length, nullptr),
+            regex_search_reference(regex, flags, text, offset, &reference_start, &reference_length,
+                                   nullptr));
+  EXPECT_EQ(start, reference_start);
+  EXPECT_EQ(length, reference_length);
+}
+
 std::string random_text(std::size_t length, std::uint32_t seed) {
   std::mt19937 random(seed);
   std::string text;
@@ -57,13 +68,7 @@ TEST(LazyDfaTest, SearchesAgreeAcrossCacheResets) {
   const char* t = text.c_str();
   for (const int flags : {0, REGEX_STOP_AT_ACCEPT})
     for (const int offset : {0, 5, 1500, 30001}) {
-      SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
-      int start = -1, length = -1, reference_start = -1, reference_length = -1;
-      EXPECT_EQ(regex_search(regex.get(), flags, t, offset, &start, &length, nullptr),
-                regex_search_reference(regex.get(), flags, t, offset, &reference_start,
-                                       &reference_length, nullptr));
-      EXPECT_EQ(start, reference_start);
-      EXPECT_EQ(length, reference_length);
+      search_check(regex.get(), flags, t, offset);
     }
   ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
   EXPECT_GT(regex->scratch->automata->searching.resets(), 0)
@@ -216,13 +221,7 @@ TEST(LazyDfaTest, SearchesReadingBackAgreeAcrossCacheResets) {
     const char* t = text.c_str();
     for (int flags = 0; flags < 4; ++flags)
       for (const int offset : {0, 5, 9990, 15000, 29990}) {
-        SCOPED_TRACE("flags " + std::to_string(flags) + " offset " + std::to_string(offset));
-        int start = -1, length = -1, reference_start = -1, reference_length = -1;
-        EXPECT_EQ(regex_search(regex.get(), flags, t, offset, &start, &length, nullptr),
-                  regex_search_reference(regex.get(), flags, t, offset, &reference_start,
-                                         &reference_length, nullptr));
-        EXPECT_EQ(start, reference_start);
-        EXPECT_EQ(length, reference_length);
+        search_check(regex.get(), flags, t, offset);
       }
     ASSERT_TRUE(regex->scratch && regex->scratch->automata) << "the automaton was never made";
     resets += regex->scratch->automata->backward.resets();
