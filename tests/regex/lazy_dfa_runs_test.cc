@@ -11,15 +11,9 @@
 #include "regex/compiled.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
+#include "tests/regex/compiled_pattern.h"
 
 namespace {
-
-RegexPtr compiled(const char* pattern) {
-  int error = 0;
-  RegexPtr regex(regex_compile(pattern, 0, &error));
-  EXPECT_TRUE(regex) << pattern << " error " << error;
-  return regex;
-}
 
 const auto* bytes(const std::string& text) {
   return reinterpret_cast<const unsigned char*>(text.c_str());

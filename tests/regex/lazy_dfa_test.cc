@@ -15,6 +15,7 @@
 #include "regex/reference/exhaustive.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
+#include "tests/regex/compiled_pattern.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ std::string random_text(std::size_t length, std::uint32_t seed) {
   std::string text;
   for (std::size_t i = 0; i < length; ++i) text += random() % 2 ? 'a' : 'b';
   return text;
-}
-
-RegexPtr compiled(const char* pattern) {
-  int error = 0;
-  RegexPtr regex(regex_compile(pattern, 0, &error));
-  EXPECT_NE(regex, nullptr) << pattern << " error " << error;
-  return regex;
 }
 
 // Anchored runs take the automaton from the second match on.

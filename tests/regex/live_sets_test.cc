@@ -12,15 +12,9 @@
 #include "regex/reference/matcher.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
+#include "tests/regex/compiled_pattern.h"
 
 namespace {
-
-RegexPtr compiled(const char* pattern) {
-  int error = 0;
-  RegexPtr regex(regex_compile(pattern, 0, &error));
-  EXPECT_TRUE(regex) << pattern << " error " << error;
-  return regex;
-}
 
 EdgesInto zero_width_into(const RegexProgram& program) {
   return edges_into_make(program, edge_kinds(RE_TEXT_START, RE_GROUP_CLOSE));
