@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/line_reader.h"
+#include "tests/support/temporary_stream.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace {
 // pipe whose writing end is closed once `text` is in it.
 std::FILE* stream_of(const std::string& text, bool piped) {
   if (!piped) {
-    std::FILE* stream = std::tmpfile();
+    std::FILE* stream = temporary_stream();
     if (stream == nullptr) return nullptr;
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/scratch.h"
+#include "tests/support/temporary_stream.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class Source {
  public:
   Source(const std::string& text, bool piped) {
     if (!piped) {
-      stream_ = std::tmpfile();
+      stream_ = temporary_stream();
       EXPECT_NE(stream_, nullptr);
       std::fwrite(text.data(), 1, text.size(), stream_);
       std::fflush(stream_);

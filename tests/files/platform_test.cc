@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/support/scratch.h"
+#include "tests/support/temporary_stream.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(ColourDeviceCheck, StandardOutputKinds) {
 #endif
   const int null_device = open(null_device_name, O_WRONLY);
   ASSERT_GE(null_device, 0);
-  std::FILE* file = std::tmpfile();
+  std::FILE* file = temporary_stream();
   ASSERT_NE(file, nullptr);
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);

@@ -6,6 +6,7 @@
 #include "languages/ini_file.h"
 #include "languages/language_list.h"
 #include "tests/languages/language_test_support.h"
+#include "tests/support/temporary_stream.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const std::string header =
 class Listing : public LanguageTest {
  protected:
   std::string listing() const {
-    std::FILE* stream = std::tmpfile();
+    std::FILE* stream = temporary_stream();
     EXPECT_NE(stream, nullptr);
     language_table_write(table, options, stream);
     std::string text(static_cast<std::size_t>(std::ftell(stream)), '\0');

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/temporary_stream.h"
+
 namespace {
 
 #if defined(_WIN32)
@@ -28,7 +30,7 @@ int pipe(int ends[2]) {
 
 // A temporary file holding `text`, its offset at the start.
 std::FILE* file_with(const std::string& text) {
-  std::FILE* file = std::tmpfile();
+  std::FILE* file = temporary_stream();
   EXPECT_NE(file, nullptr);
   std::fwrite(text.data(), 1, text.size(), file);
   std::fflush(file);
