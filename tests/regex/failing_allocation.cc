@@ -27,7 +27,7 @@ void* allocate(std::size_t size, bool nothrow) {
 
 void allocation_fail_at(long n) {
   countdown = n;
-  failed = false;
+  if (n > 0) failed = false;
 }
 
 bool allocation_failed() {

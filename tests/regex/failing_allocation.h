@@ -6,9 +6,9 @@
 #define FLATTEN_TESTS_REGEX_FAILING_ALLOCATION_H
 
 // The n-th allocation from now fails (n of 1 is the next one); 0 asks for
-// none and forgets a failure asked for before.
+// none, and takes back a failure asked for that has not happened yet.
 void allocation_fail_at(long n);
-// Whether the failure asked for last has happened.
+// Whether the failure asked for last (with n above 0) has happened.
 bool allocation_failed();
 
 #endif  // FLATTEN_TESTS_REGEX_FAILING_ALLOCATION_H
