@@ -80,6 +80,12 @@ std::uint64_t set_hash(const std::uint64_t* bits, std::size_t words) {
   return hash ^ (hash >> 29);
 }
 
+// Room for `extra` more without a reallocation, growing geometrically.
+template <typename T>
+void room_for(std::vector<T>& v, std::size_t extra) {
+  if (v.capacity() - v.size() < extra) v.reserve(std::max(v.size() + extra, 2 * v.size()));
+}
+
 struct Step {
   int byte_class;
   int from;
@@ -278,13 +284,17 @@ int LiveSets::intern() {
       ++resets_;
       continue;
     }
+    // Every allocation first, so that a failed one leaves the cache whole.
+    room_for(pool_, words);
+    room_for(next_, cells);
     if (grown != table_.size()) {
-      table_.assign(grown, -1);
+      std::vector<int> placed(grown, -1);
       for (int id = 0; id < count_; ++id) {
         std::size_t i = set_hash(set(id), words) & (grown - 1);
-        while (table_[i] >= 0) i = (i + 1) & (grown - 1);
-        table_[i] = id;
+        while (placed[i] >= 0) i = (i + 1) & (grown - 1);
+        placed[i] = id;
       }
+      table_.swap(placed);
     }
     const int id = count_++;
     pool_.insert(pool_.end(), work_.begin(), work_.end());

@@ -622,10 +622,12 @@ void into_prepare(EdgesInto& into, const RegexProgram& program) {
 
 LiveSets* MatchScratch::replay_prepare(const RegexProgram& program, int positions) {
   into_prepare(into, program);
+  // The marks last, as they say whether both are there: a failed
+  // allocation leaves them to be made by the next replay.
   if (marks.empty() && program.edge_count > 0) {
-    marks.resize(static_cast<std::size_t>(program.edge_count));
     visit.assign(static_cast<std::size_t>(program.state_count), 0);
     generation = 0;
+    marks.resize(static_cast<std::size_t>(program.edge_count));
   }
   // As with the automaton: a pattern asked for captures once, over a short
   // match, never pays for the sets' tables.

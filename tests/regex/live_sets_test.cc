@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
 #include "tests/regex/compiled_pattern.h"
+#include "tests/regex/failing_allocation.h"
 
 namespace {
 
@@ -114,6 +117,47 @@ TEST(LiveSetsTest, CacheThatFillsStartsOverWithTheSameSets) {
   }
   EXPECT_EQ(roomy.resets(), 0);
   EXPECT_GT(tight.resets(), 2);
+}
+
+// A step whose new set cannot get its room fails with std::bad_alloc and
+// leaves the cache as it was: the replay then hands its call to the walk,
+// and the pattern's next replay takes the same cache up again. Here the
+// first allocation of every step fails, each time the pool, the steps or
+// the table would grow, and the step is then made again.
+TEST(LiveSetsTest, AStepThatCannotGrowTheCacheLeavesItWhole) {
+  RegexPtr regex = compiled("x(a|b){6}a(a|b\\B)*y");
+  ASSERT_TRUE(regex);
+  const RegexProgram& program = *regex->program;
+  const EdgesInto into = zero_width_into(program);
+  std::mt19937 random(20261225);
+  std::string text = "x";
+  for (int i = 0; i < 4000; ++i) text += "ab"[random() % 2];
+  text += "y";
+  const auto* t = reinterpret_cast<const unsigned char*>(text.c_str());
+  const int end = static_cast<int>(text.size());
+  LiveSets roomy(program, into);
+  LiveSets failing(program, into);
+  roomy.begin(false);
+  failing.begin(false);
+  int a = roomy.at_end(t, end);
+  int b = failing.at_end(t, end);
+  const int words = roomy.words();
+  int failures = 0;
+  for (int p = end - 1; p >= 0; --p) {
+    a = roomy.before(a, t, p);
+    allocation_fail_at(1);
+    try {
+      const int made = failing.before(b, t, p);
+      allocation_fail_at(0);
+      b = made;
+    } catch (const std::bad_alloc&) {
+      allocation_fail_at(0);
+      ++failures;
+      b = failing.before(b, t, p);
+    }
+    ASSERT_TRUE(std::equal(roomy.set(a), roomy.set(a) + words, failing.set(b))) << "at " << p;
+  }
+  EXPECT_GT(failures, 5) << "the cache grew too seldom for the failures to tell";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "regex/reference/matcher.h"
 #include "regex/regex.h"
 #include "regex/regex_ptr.h"
+#include "tests/regex/failing_allocation.h"
 #include "tests/regex/program_text.h"
 
 namespace {
@@ -318,6 +320,52 @@ TEST(MatcherFastTest, BackReferencesKeepTheExhaustiveWalk) {
   ASSERT_TRUE(regex);
   EXPECT_EQ(regex_match(regex.get(), 0, "aa", 0, nullptr), 2);
   EXPECT_EQ(regex_match(regex.get(), 0, "ab", 0, nullptr), -1);
+}
+
+// A match whose working space cannot be had hands its call to the walk,
+// or gives std::bad_alloc where the walk cannot have its own; either way
+// the pattern's next matches must be what they would have been. Each
+// allocation of a pattern's first match with captures fails in turn: the
+// replay's marks and their visits, over a short match, and its live sets
+// over a long one.
+TEST(MatcherFastTest, AFailedAllocationLeavesThePatternWhole) {
+  struct Case {
+    const char* pattern;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"x(a|(b))*(c)?y", "xababcy"},
+      {"x(a|b\\B)*(c)?y", "x" + std::string(300, 'a') + "bbcy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const char* text = c.text.c_str();
+    RegexPtr reference = compiled(c.pattern);
+    ASSERT_TRUE(reference);
+    RegexCaptures walked{};
+    const int end = regex_match_reference(reference.get(), 0, text, 0, &walked);
+    ASSERT_GT(end, 0);
+    int failures = 0;
+    for (long n = 1;; ++n) {
+      RegexPtr regex = compiled(c.pattern);
+      ASSERT_TRUE(regex);
+      RegexCaptures first{};
+      allocation_fail_at(n);
+      try {
+        regex_match(regex.get(), 0, text, 0, &first);
+      } catch (const std::bad_alloc&) {
+      }
+      allocation_fail_at(0);
+      if (!allocation_failed()) break;  // past the match's last allocation
+      ++failures;
+      for (int again = 0; again < 2; ++again) {
+        RegexCaptures fast{};
+        ASSERT_EQ(regex_match(regex.get(), 0, text, 0, &fast), end) << "allocation " << n;
+        EXPECT_EQ(pairs_of(fast), pairs_of(walked)) << "allocation " << n;
+      }
+    }
+    EXPECT_GT(failures, 3);
+  }
 }
 
 }  // namespace
