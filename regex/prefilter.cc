@@ -2,6 +2,8 @@
 #include "regex/prefilter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "regex/set.h"
@@ -90,5 +92,8 @@ int prefilter_next(const Prefilter& filter, const unsigned char* text, int p) {
       found = std::strstr(from, filter.literal.c_str());
       break;
   }
-  return found ? p + static_cast<int>(found - from) : -1;
+  if (found == nullptr) return -1;
+  // A candidate past int range could not be reported: none is there.
+  const std::ptrdiff_t distance = found - from;
+  return distance > INT_MAX - p ? -1 : p + static_cast<int>(distance);
 }
