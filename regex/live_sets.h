@@ -87,7 +87,7 @@ class LiveSets {
   void reset();
 
   const RegexProgram& program_;
-  const EdgesInto into_;  // a copy: the scratch may outlive the shape it was made with
+  const EdgesInto into_;  // its own copy: the sets depend on nothing else of the scratch
   std::size_t budget_;
   int states_;
   int bits_ = 0;
