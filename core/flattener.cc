@@ -110,6 +110,41 @@ struct FileLevel {
   Placement resumed{};
 };
 
+// A level's reserved comment start, as lines are compared with it: one of
+// 4 to 8 bytes, the usual, as two overlapping words held here.
+class CommentStart {
+ public:
+  explicit CommentStart(std::string_view text)
+      : text_(text), words_(text.size() >= 4 && text.size() <= 8) {
+    if (words_) {
+      std::memcpy(&head_, text.data(), 4);
+      std::memcpy(&tail_, text.data() + text.size() - 4, 4);
+    }
+  }
+
+  std::string_view text() const { return text_; }
+  std::size_t size() const { return text_.size(); }
+
+  // Whether the line at the start of `rest` begins with it. A start never
+  // holds a newline, so the comparison may run on into the next line.
+  bool begins(std::string_view rest) const {
+    if (rest.size() < text_.size()) return false;
+    if (words_) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, rest.data(), 4);
+      std::memcpy(&tail, rest.data() + text_.size() - 4, 4);
+      return head == head_ && tail == tail_;
+    }
+    return text_.empty() || (rest[0] == text_[0] && start_matches(rest.data(), text_));
+  }
+
+ private:
+  std::string_view text_;
+  bool words_;
+  std::uint32_t head_ = 0;
+  std::uint32_t tail_ = 0;
+};
+
 class Flattening {
  public:
   explicit Flattening(const FlattenRun& run)
@@ -203,27 +238,25 @@ class Flattening {
   // line ends with a newline; a block may end inside a line, which the next
   // block goes on with.
   bool lines_run(FileLevel& file) {
-    const std::string_view start = file.comment_start;
-    std::string_view& rest = file.pending;
+    const CommentStart start(file.comment_start);
+    // Kept here, not in the level: every byte written could be its bytes.
+    std::string_view rest = file.pending;
+    bool nested = false;
     while (!rest.empty()) {
       if (line_ != LineState::start) {
-        if (line_rest_run(file, rest)) return true;
+        nested = line_rest_run(file, rest);
+        if (nested) break;
         continue;
       }
-      // The first byte alone settles most lines. A start never holds a
-      // newline, so the comparison may run on into the next line.
-      const bool reserved =
-          rest.size() >= start.size() &&
-          (start.empty() || (rest[0] == start[0] && start_matches(rest.data(), start)));
-      if (reserved) {
+      if (start.begins(rest)) {
         comment_line_ = file.line_at(rest.data());
-        if (fold_line_take(file, rest)) continue;
+        if (fold_line_take(file, rest, start.size())) continue;
         reserved_comment_start(file, rest.substr(start.size()));
         rest.remove_prefix(start.size() + 1);
       } else if (!inner_.visible || inner_.columns <= 0) {
         // Plain lines that pass unchanged or not at all, up to the next
         // reserved comment.
-        const std::size_t length = line_start_find(rest, start);
+        const std::size_t length = line_start_find(rest, start.text());
         // Hidden lines need no marker of their own: the fold end of their
         // hidden fold writes nothing either, and asks for one.
         if (inner_.visible) {
@@ -235,58 +268,74 @@ class Flattening {
         rest.remove_prefix(length);
       } else {
         if (marker_due_) source_mark(file, file.line_at(rest.data()), line_end(file, rest));
-        indented_lines_write(file, rest, start);
+        indented_lines_write(file, rest, start.text());
       }
     }
-    return false;
+    file.pending = rest;
+    return nested;
   }
 
   // A fold start or fold end whose line lies whole in `rest`, in the form
   // that needs no decoding, taken in one step; false for any other, and for
   // every line that ends the run, which the steps of line_rest_run take.
-  bool fold_line_take(FileLevel& file, std::string_view& rest) {
-    const std::string_view comment = rest.substr(file.comment_start.size());
-    const char kind = comment[0];
-    const std::string_view text = comment.substr(1);
-    std::size_t newline;
-    const bool start = kind == 'S' || kind == 's';
+  // Its kind letter follows the comment start, `start_size` bytes.
+  bool fold_line_take(FileLevel& file, std::string_view& rest, std::size_t start_size) {
+    const char kind = rest[start_size];
+    const std::string_view text(rest.data() + start_size + 1, rest.size() - start_size - 1);
+    if (kind == 'S' || kind == 's') return fold_start_take(file, rest, text, kind);
+    if ((kind == 'E' || kind == 'e') && folds_.size() > file.fold_floor)
+      return fold_end_take(file, rest, text);
+    return false;
+  }
+
+  // fold_line_take of a fold start, whose line goes on with `text`.
+  bool fold_start_take(FileLevel& file, std::string_view& rest, std::string_view text, char kind) {
     PlainTitle read;
-    if (start) {
-      if (!plain_title_read(text, read, title_)) return false;
-      newline = read.newline;
-    } else if ((kind == 'E' || kind == 'e') && folds_.size() > file.fold_floor) {
-      newline = newline_find(text);
-      if (newline == std::string_view::npos) return false;
+    if (!plain_title_read(text, read, title_)) return false;
+    const LineEnd end = line_end_at(file, text, read.newline);
+    line_passed(file, rest, text, read.newline);
+    const int columns = columns_add(file.base, read.number);
+    const bool shown = (kind == 'S' && options_.show_open_folds) || options_.show_all_folds;
+    const Placement fold = Placement::of(columns, inner_.visible && shown);
+    if (inner_.visible) {
+      fold_line(file, comment_line_, fold, shown ? "{{{ " : "... ", read.title, end);
     } else {
-      return false;
+      marker_due_ = markers_;
     }
+    fold_push(fold);
+    return true;
+  }
+
+  // fold_line_take of a fold end inside an open fold of the file, whose line
+  // goes on with `text`.
+  bool fold_end_take(FileLevel& file, std::string_view& rest, std::string_view text) {
+    const std::size_t newline = newline_find(text);
+    if (newline == std::string_view::npos) return false;
+    const LineEnd end = line_end_at(file, text, newline);
+    line_passed(file, rest, text, newline);
+    const Placement closing = fold_pop();
+    if (closing.visible) {
+      fold_line(file, comment_line_, closing, "}}}", "", end);
+    } else {
+      marker_due_ = markers_;
+    }
+    return true;
+  }
+
+  // How the line whose newline is at `newline` in `text` ends.
+  static LineEnd line_end_at(const FileLevel& file, std::string_view text, std::size_t newline) {
     // The newline the reader gives a last line that had none makes no CR LF.
     const bool newline_own = !(newline + 1 == text.size() && file.reader.newline_added());
-    const LineEnd end =
-        newline_own && newline > 0 && text[newline - 1] == '\r' ? LineEnd::crlf : LineEnd::lf;
-    rest = text.substr(newline + 1);
+    return newline_own && newline > 0 && text[newline - 1] == '\r' ? LineEnd::crlf : LineEnd::lf;
+  }
+
+  // Past a reserved comment's line, whose newline is at `newline` in `text`.
+  static void line_passed(FileLevel& file, std::string_view& rest, std::string_view text,
+                          std::size_t newline) {
+    rest = std::string_view(text.data() + newline + 1, text.size() - newline - 1);
     // The line was counted at its start.
     ++file.line;
     file.counted = rest.data();
-    if (start) {
-      const int columns = columns_add(file.base, read.number);
-      const bool shown = (kind == 'S' && options_.show_open_folds) || options_.show_all_folds;
-      const Placement fold = Placement::of(columns, inner_.visible && shown);
-      if (inner_.visible) {
-        fold_line(file, comment_line_, fold, shown ? "{{{ " : "... ", read.title, end);
-      } else {
-        marker_due_ = markers_;
-      }
-      fold_push(fold);
-    } else {
-      const Placement closing = fold_pop();
-      if (closing.visible) {
-        fold_line(file, comment_line_, closing, "}}}", "", end);
-      } else {
-        marker_due_ = markers_;
-      }
-    }
-    return true;
   }
 
   // Plain lines behind the indentation, from a line start up to the next
@@ -318,7 +367,7 @@ class Flattening {
 
   // Goes on with a line begun in an earlier step; returns true when it ended
   // a virtual fold whose nested file was opened.
-  bool line_rest_run(FileLevel& file, std::string_view& rest) {
+  [[gnu::noinline]] bool line_rest_run(FileLevel& file, std::string_view& rest) {
     const void* newline = std::memchr(rest.data(), '\n', rest.size());
     const std::size_t length =
         newline == nullptr
@@ -366,7 +415,7 @@ class Flattening {
   // The start of a reserved comment, given from its kind letter on: a fold
   // end is taken at once, a fold start's title is decoded as the line goes
   // on. Fold lines are written at the line's end, which they end alike.
-  void reserved_comment_start(FileLevel& file, std::string_view comment) {
+  [[gnu::noinline]] void reserved_comment_start(FileLevel& file, std::string_view comment) {
     const char kind = comment[0];
     cr_last_ = false;
     switch (kind) {
@@ -520,8 +569,9 @@ class Flattening {
 
   // A fold line that stands for line `line` of `file`; with -l nothing is
   // written, so the next line written needs a marker.
-  void fold_line_at_columns(const FileLevel& file, std::uint64_t line, int columns,
-                            std::string_view prefix, std::string_view text, LineEnd end) {
+  [[gnu::noinline]] void fold_line_at_columns(const FileLevel& file, std::uint64_t line,
+                                              int columns, std::string_view prefix,
+                                              std::string_view text, LineEnd end) {
     if (options_.no_fold_lines) {
       marker_due_ = markers_;
       return;
@@ -533,7 +583,7 @@ class Flattening {
   // The marker before an output line from `line` of `file` that does not
   // follow the line written before it; it ends as that line does, so that a
   // CR LF file stays CR LF throughout.
-  void source_mark(const FileLevel& file, std::uint64_t line, LineEnd end) {
+  [[gnu::noinline]] void source_mark(const FileLevel& file, std::uint64_t line, LineEnd end) {
     marker_due_ = false;
     if (!file.line_marker.empty())
       line_marker_write(output_, file.line_marker, file.message_name(), line, end);

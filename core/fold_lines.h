@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/options.h"
+#include "core/bytes_copy.h"
 #include "core/output.h"
 
 // Tabs for each full 8 columns beyond the first 8, then blanks: 8 columns are
@@ -59,26 +60,6 @@ enum class LineEnd { lf, crlf };
 // escapes, then the line end. Nothing at all with -l.
 void fold_line_write(Output& output, const FlattenOptions& options, int columns,
                      std::string_view prefix, std::string_view text, LineEnd end = LineEnd::lf);
-
-// Copies `size` bytes in fixed-size moves that may overlap, reading and
-// writing none outside the two ranges: a title or a prefix is a few dozen
-// bytes, for which a call to memcpy costs more than the copy.
-inline void bytes_copy(char* to, const char* from, std::size_t size) {
-  if (size >= 16) {
-    for (std::size_t at = 0; at + 16 < size; at += 16) std::memcpy(to + at, from + at, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  }
-}
 
 // The room fold_line_put may fill for a line of `indentation` and `text`.
 inline std::size_t fold_line_room(std::string_view indentation, std::string_view text) {
