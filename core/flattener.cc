@@ -309,7 +309,7 @@ class Flattening {
   // fold_line_take of a fold end inside an open fold of the file, whose line
   // goes on with `text`.
   bool fold_end_take(FileLevel& file, std::string_view& rest, std::string_view text) {
-    const std::size_t newline = newline_find(text);
+    const std::size_t newline = newline_near(text);
     if (newline == std::string_view::npos) return false;
     const LineEnd end = line_end_at(file, text, newline);
     line_passed(file, rest, text, newline);
@@ -556,7 +556,7 @@ class Flattening {
   void fold_line(const FileLevel& file, std::uint64_t line, const Placement& fold,
                  std::string_view prefix, std::string_view text, LineEnd end) {
     if (fold_lines_plain_ && !marker_due_ && fold.indentation_short) {
-      const std::size_t wanted = fold_line_room(fold.indentation, text);
+      const std::size_t wanted = fold_line_room(fold.indentation, prefix, text);
       const std::span<char> room = output_.room(wanted);
       if (room.size() >= wanted) {
         const char* const end_at = fold_line_put(room.data(), fold.indentation, prefix, text, end);

@@ -36,7 +36,7 @@ void fold_line_write(Output& output, const FlattenOptions& options, int columns,
   std::string_view indentation;
   if (indentation_text(columns, indentation)) {
     const std::size_t escapes = options.colour ? fold_escape.size() + normal_escape.size() : 0;
-    const std::size_t wanted = fold_line_room(indentation, text) + escapes;
+    const std::size_t wanted = fold_line_room(indentation, prefix, text) + escapes;
     const std::span<char> room = output.room(wanted);
     if (room.size() >= wanted) {
       char* at = room.data();

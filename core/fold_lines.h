@@ -61,9 +61,10 @@ enum class LineEnd { lf, crlf };
 void fold_line_write(Output& output, const FlattenOptions& options, int columns,
                      std::string_view prefix, std::string_view text, LineEnd end = LineEnd::lf);
 
-// The room fold_line_put may fill for a line of `indentation` and `text`.
-inline std::size_t fold_line_room(std::string_view indentation, std::string_view text) {
-  return indentation_padded + indentation.size() + 6 + text.size();
+// The room fold_line_put may fill for a line of these parts.
+inline std::size_t fold_line_room(std::string_view indentation, std::string_view prefix,
+                                  std::string_view text) {
+  return indentation_padded + indentation.size() + prefix.size() + text.size() + 2;
 }
 
 // A fold line without colour, put together at `at`, which has

@@ -1,6 +1,6 @@
-// Finds the bytes that matter in a fold start's line sixteen at a time: those
-// that end a run of title characters, the digits of the indentation number
-// and the newline. Every routine reads only inside the text it is given.
+// Finds the bytes that matter in a reserved comment's line sixteen at a
+// time: those that end a run of title characters, the digits of a fold
+// start's indentation number and the newline. Every routine reads only inside the text it is given.
 #pragma once
 
 #include <bit>
@@ -96,6 +96,12 @@ inline NumberAndNewline number_and_newline_read(std::string_view text) {
     const void* found = std::memchr(at + digits, '\n', text.size() - digits);
     if (found != nullptr) newline = static_cast<std::size_t>(static_cast<const char*>(found) - at);
   }
+  // One or two digits, nearly always; the two bytes may be read then.
+  if (digits <= 2 && text.size() >= 2) {
+    const int first = at[0] - '0';
+    const int two = first * 10 + (at[1] - '0');
+    return {digits == 2 ? two : digits == 1 ? first : 0, newline};
+  }
   // Below 2^63 however many digits: each step keeps it at INT_MAX at most.
   std::int64_t number = 0;
   for (std::size_t i = 0; i < digits; ++i) {
@@ -103,4 +109,19 @@ inline NumberAndNewline number_and_newline_read(std::string_view text) {
     if (number > INT_MAX) number = INT_MAX;
   }
   return {static_cast<int>(number), newline};
+}
+
+// The offset of the first newline of `text`, or npos for none: at the end of
+// a reserved comment's line it is a few bytes on, in the first 16.
+inline std::size_t newline_near(std::string_view text) {
+  using namespace title_scan_detail;
+  std::size_t from = 0;
+  if (text.size() >= width) {
+    const std::uint32_t newlines = lanes_mask(bytes_load(text.data()) == '\n');
+    if (newlines != 0) return static_cast<std::size_t>(std::countr_zero(newlines));
+    from = width;
+  }
+  const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
