@@ -528,8 +528,9 @@ TEST_F(Flattening, FoldLinesEndAsTheirReservedComments) {
 // Fold lines taken whole from the block read as the decoder reads them when
 // blocks of two bytes cut every reserved comment: titles short and long,
 // with escapes anywhere, numbers of no digit to three, without a ':' before
-// the line's end, CR LF lines, and the block's end anywhere in them. A longer comment start, compared as words,
-// finds the same lines, and near misses stay plain lines.
+// the line's end, CR LF lines, and the block's end anywhere in them. A
+// longer comment start, compared as words, finds the same lines, and near
+// misses stay plain lines.
 TEST_F(Flattening, FoldLinesInOneStepReadAsTheDecoderDoes) {
   const std::string lines[] = {
       "top line",
