@@ -37,10 +37,23 @@ int columns_add(int base, int number) {
   return number > INT_MAX - base ? INT_MAX : base + number;
 }
 
+// Where the plain lines of a fold, or of a file outside its folds, go.
+struct Placement {
+  std::string_view indentation;  // of `columns`, when short; from the padded table
+  int columns;                   // of the fold's lines and its fold lines
+  bool visible;                  // its contents are written
+  bool indentation_short;        // else written piece by piece
+
+  static Placement of(int columns, bool visible) {
+    Placement placement{{}, columns, visible, true};
+    placement.indentation_short = indentation_text(columns, placement.indentation);
+    return placement;
+  }
+};
+
 // One fold whose fold end is still to come.
 struct OpenFold {
-  int columns;         // of its fold lines and its plain lines
-  bool visible;        // its contents are written
+  Placement outer;     // of what encloses it, back in force at its fold end
   std::uint64_t line;  // of its fold start, named when the fold is left open
 };
 
@@ -93,6 +106,43 @@ struct FileLevel {
   FileIdentity identity;
   // The line end of the virtual fold that opened it, for its '<<< ' line.
   LineEnd opened_by_end = LineEnd::lf;
+  // Of its innermost open fold, while a nested file is read.
+  Placement resumed{};
+};
+
+// A level's reserved comment start, as lines are compared with it: one of
+// 4 to 8 bytes, the usual, as two overlapping words held here.
+class CommentStart {
+ public:
+  explicit CommentStart(std::string_view text)
+      : text_(text), words_(text.size() >= 4 && text.size() <= 8) {
+    if (words_) {
+      std::memcpy(&head_, text.data(), 4);
+      std::memcpy(&tail_, text.data() + text.size() - 4, 4);
+    }
+  }
+
+  std::string_view text() const { return text_; }
+  std::size_t size() const { return text_.size(); }
+
+  // Whether the line at the start of `rest` begins with it. A start never
+  // holds a newline, so the comparison may run on into the next line.
+  bool begins(std::string_view rest) const {
+    if (rest.size() < text_.size()) return false;
+    if (words_) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, rest.data(), 4);
+      std::memcpy(&tail, rest.data() + text_.size() - 4, 4);
+      return head == head_ && tail == tail_;
+    }
+    return text_.empty() || (rest[0] == text_[0] && start_matches(rest.data(), text_));
+  }
+
+ private:
+  std::string_view text_;
+  bool words_;
+  std::uint32_t head_ = 0;
+  std::uint32_t tail_ = 0;
 };
 
 class Flattening {
@@ -105,6 +155,7 @@ class Flattening {
         files_read_(run.files_read),
         block_size_(run.block_size),
         markers_(run.options.line_markers != 0),
+        fold_lines_plain_(!run.options.no_fold_lines && !run.options.colour),
         marker_due_(markers_) {}
 
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
@@ -112,6 +163,7 @@ class Flattening {
     read_back_check(*top);
     top->comment_start = language.comment_start();
     top->line_marker = language.line_marker();
+    inner_ = Placement::of(base, true);
     levels_.push_back(std::move(top));
     while (!levels_.empty()) {
       if (level_run(*levels_.back())) continue;  // a nested file was opened
@@ -120,9 +172,10 @@ class Flattening {
       const LineEnd end = levels_.back()->opened_by_end;
       levels_.pop_back();
       marker_due_ = markers_;
+      if (levels_.empty()) break;
+      inner_ = levels_.back()->resumed;
       // The closing line comes from the virtual fold's line.
-      if (!levels_.empty())
-        fold_line(*levels_.back(), line, columns, "<<< ", levels_.back()->name, end);
+      fold_line_at_columns(*levels_.back(), line, columns, "<<< ", levels_.back()->name, end);
     }
   }
 
@@ -166,12 +219,18 @@ class Flattening {
     return false;
   }
 
-  // Where the lines of the innermost open fold go.
-  void innermost_find(const FileLevel& file) {
-    const bool in_fold = folds_.size() > file.fold_floor;
-    visible_ = in_fold ? folds_.back().visible : true;
-    columns_ = in_fold ? folds_.back().columns : file.base;
-    indentation_short_ = indentation_text(columns_, indentation_);
+  // A fold start: its lines go to `fold` until its fold end.
+  void fold_push(const Placement& fold) {
+    folds_.push_back({inner_, comment_line_});
+    inner_ = fold;
+  }
+
+  // A fold end: gives the fold it closes, whose lines went to inner_.
+  Placement fold_pop() {
+    const Placement closing = inner_;
+    inner_ = folds_.back().outer;
+    folds_.pop_back();
+    return closing;
   }
 
   // Flattens the lines in file.pending; returns true when it stopped to open
@@ -179,91 +238,104 @@ class Flattening {
   // line ends with a newline; a block may end inside a line, which the next
   // block goes on with.
   bool lines_run(FileLevel& file) {
-    const std::string_view start = file.comment_start;
-    std::string_view& rest = file.pending;
-    innermost_find(file);
+    const CommentStart start(file.comment_start);
+    // Kept here, not in the level: every byte written could be its bytes.
+    std::string_view rest = file.pending;
+    bool nested = false;
     while (!rest.empty()) {
       if (line_ != LineState::start) {
-        if (line_rest_run(file, rest)) return true;
+        nested = line_rest_run(file, rest);
+        if (nested) break;
         continue;
       }
-      // The first byte alone settles most lines. A start never holds a
-      // newline, so the comparison may run on into the next line.
-      const bool reserved =
-          rest.size() >= start.size() &&
-          (start.empty() || (rest[0] == start[0] && start_matches(rest.data(), start)));
-      if (reserved) {
+      if (start.begins(rest)) {
         comment_line_ = file.line_at(rest.data());
-        if (fold_line_take(file, rest)) continue;
+        if (fold_line_take(file, rest, start.size())) continue;
         reserved_comment_start(file, rest.substr(start.size()));
         rest.remove_prefix(start.size() + 1);
-      } else if (!visible_ || columns_ <= 0) {
+      } else if (!inner_.visible || inner_.columns <= 0) {
         // Plain lines that pass unchanged or not at all, up to the next
         // reserved comment.
-        const std::size_t length = line_start_find(rest, start);
+        const std::size_t length = line_start_find(rest, start.text());
         // Hidden lines need no marker of their own: the fold end of their
         // hidden fold writes nothing either, and asks for one.
-        if (visible_) {
+        if (inner_.visible) {
           if (marker_due_) source_mark(file, file.line_at(rest.data()), line_end(file, rest));
           output_.write(rest.substr(0, length));
         }
-        if (rest[length - 1] != '\n') line_ = visible_ ? LineState::plain : LineState::skipped;
+        if (rest[length - 1] != '\n')
+          line_ = inner_.visible ? LineState::plain : LineState::skipped;
         rest.remove_prefix(length);
       } else {
         if (marker_due_) source_mark(file, file.line_at(rest.data()), line_end(file, rest));
-        indented_lines_write(file, rest, start);
+        indented_lines_write(file, rest, start.text());
       }
     }
-    return false;
+    file.pending = rest;
+    return nested;
   }
 
   // A fold start or fold end whose line lies whole in `rest`, in the form
   // that needs no decoding, taken in one step; false for any other, and for
   // every line that ends the run, which the steps of line_rest_run take.
-  bool fold_line_take(FileLevel& file, std::string_view& rest) {
-    const std::string_view comment = rest.substr(file.comment_start.size());
-    const char kind = comment[0];
-    const std::string_view text = comment.substr(1);
-    std::size_t newline;
-    const bool start = kind == 'S' || kind == 's';
+  // Its kind letter follows the comment start, `start_size` bytes.
+  bool fold_line_take(FileLevel& file, std::string_view& rest, std::size_t start_size) {
+    const char kind = rest[start_size];
+    const std::string_view text(rest.data() + start_size + 1, rest.size() - start_size - 1);
+    if (kind == 'S' || kind == 's') return fold_start_take(file, rest, text, kind);
+    if ((kind == 'E' || kind == 'e') && folds_.size() > file.fold_floor)
+      return fold_end_take(file, rest, text);
+    return false;
+  }
+
+  // fold_line_take of a fold start, whose line goes on with `text`.
+  bool fold_start_take(FileLevel& file, std::string_view& rest, std::string_view text, char kind) {
     PlainTitle read;
-    if (start) {
-      if (!plain_title_read(text, read, title_)) return false;
-      newline = read.newline;
-    } else if ((kind == 'E' || kind == 'e') && folds_.size() > file.fold_floor) {
-      newline = newline_find(text);
-      if (newline == std::string_view::npos) return false;
+    if (!plain_title_read(text, read, title_)) return false;
+    const LineEnd end = line_end_at(file, text, read.newline);
+    line_passed(file, rest, text, read.newline);
+    const int columns = columns_add(file.base, read.number);
+    const bool shown = (kind == 'S' && options_.show_open_folds) || options_.show_all_folds;
+    const Placement fold = Placement::of(columns, inner_.visible && shown);
+    if (inner_.visible) {
+      fold_line(file, comment_line_, fold, shown ? "{{{ " : "... ", read.title, end);
     } else {
-      return false;
+      marker_due_ = markers_;
     }
+    fold_push(fold);
+    return true;
+  }
+
+  // fold_line_take of a fold end inside an open fold of the file, whose line
+  // goes on with `text`.
+  bool fold_end_take(FileLevel& file, std::string_view& rest, std::string_view text) {
+    const std::size_t newline = newline_near(text);
+    if (newline == std::string_view::npos) return false;
+    const LineEnd end = line_end_at(file, text, newline);
+    line_passed(file, rest, text, newline);
+    const Placement closing = fold_pop();
+    if (closing.visible) {
+      fold_line(file, comment_line_, closing, "}}}", "", end);
+    } else {
+      marker_due_ = markers_;
+    }
+    return true;
+  }
+
+  // How the line whose newline is at `newline` in `text` ends.
+  static LineEnd line_end_at(const FileLevel& file, std::string_view text, std::size_t newline) {
     // The newline the reader gives a last line that had none makes no CR LF.
     const bool newline_own = !(newline + 1 == text.size() && file.reader.newline_added());
-    const LineEnd end =
-        newline_own && newline > 0 && text[newline - 1] == '\r' ? LineEnd::crlf : LineEnd::lf;
-    rest = text.substr(newline + 1);
+    return newline_own && newline > 0 && text[newline - 1] == '\r' ? LineEnd::crlf : LineEnd::lf;
+  }
+
+  // Past a reserved comment's line, whose newline is at `newline` in `text`.
+  static void line_passed(FileLevel& file, std::string_view& rest, std::string_view text,
+                          std::size_t newline) {
+    rest = std::string_view(text.data() + newline + 1, text.size() - newline - 1);
     // The line was counted at its start.
     ++file.line;
     file.counted = rest.data();
-    if (start) {
-      const int columns = columns_add(file.base, read.number);
-      const bool shown = (kind == 'S' && options_.show_open_folds) || options_.show_all_folds;
-      if (visible_) {
-        fold_line(file, comment_line_, columns, shown ? "{{{ " : "... ", read.title, end);
-      } else {
-        marker_due_ = markers_;
-      }
-      folds_.push_back({columns, visible_ && shown, comment_line_});
-    } else {
-      const OpenFold closing = folds_.back();
-      folds_.pop_back();
-      if (closing.visible) {
-        fold_line(file, comment_line_, closing.columns, "}}}", "", end);
-      } else {
-        marker_due_ = markers_;
-      }
-    }
-    innermost_find(file);
-    return true;
   }
 
   // Plain lines behind the indentation, from a line start up to the next
@@ -271,8 +343,9 @@ class Flattening {
   void indented_lines_write(FileLevel& file, std::string_view& rest, std::string_view start) {
     constexpr std::size_t room_least = 256;
     const std::span<char> room = output_.room(room_least);
-    if (indentation_short_ && room.size() >= room_least) {
-      const LinesCopied copied = lines_indent_copy(rest, start, indentation_, room, true, true);
+    if (inner_.indentation_short && room.size() >= room_least) {
+      const LinesCopied copied =
+          lines_indent_copy(rest, start, inner_.indentation, room, true, true);
       output_.commit(copied.written);
       // The copy counted the lines it passed: they need no count of their own.
       if (file.counted == rest.data()) {
@@ -284,17 +357,17 @@ class Flattening {
       return;
     }
     // An indentation too long for the table, or a tiny output buffer.
-    if (indentation_short_) {
-      output_.write(indentation_);
+    if (inner_.indentation_short) {
+      output_.write(inner_.indentation);
     } else {
-      indent_write(output_, columns_);
+      indent_write(output_, inner_.columns);
     }
     line_ = LineState::plain;
   }
 
   // Goes on with a line begun in an earlier step; returns true when it ended
   // a virtual fold whose nested file was opened.
-  bool line_rest_run(FileLevel& file, std::string_view& rest) {
+  [[gnu::noinline]] bool line_rest_run(FileLevel& file, std::string_view& rest) {
     const void* newline = std::memchr(rest.data(), '\n', rest.size());
     const std::size_t length =
         newline == nullptr
@@ -330,7 +403,7 @@ class Flattening {
     if (newline == nullptr || !reserved) return false;
     if (state == LineState::fold_end) {
       if (closing_.visible) {
-        fold_line(file, comment_line_, closing_.columns, "}}}", "", end);
+        fold_line(file, comment_line_, closing_, "}}}", "", end);
       } else {
         marker_due_ = markers_;
       }
@@ -342,7 +415,7 @@ class Flattening {
   // The start of a reserved comment, given from its kind letter on: a fold
   // end is taken at once, a fold start's title is decoded as the line goes
   // on. Fold lines are written at the line's end, which they end alike.
-  void reserved_comment_start(FileLevel& file, std::string_view comment) {
+  [[gnu::noinline]] void reserved_comment_start(FileLevel& file, std::string_view comment) {
     const char kind = comment[0];
     cr_last_ = false;
     switch (kind) {
@@ -351,9 +424,7 @@ class Flattening {
         if (folds_.size() == file.fold_floor) {
           fatal_at(comment_place(file), "corrupt folded file, too many 'end folds'");
         }
-        closing_ = folds_.back();
-        folds_.pop_back();
-        innermost_find(file);
+        closing_ = fold_pop();
         line_ = LineState::fold_end;
         return;
       }
@@ -390,26 +461,26 @@ class Flattening {
     const int fold_columns = columns_add(file.base, decoder_.finish(end == LineEnd::crlf));
     if (kind_ == 'S' || kind_ == 's') {
       const bool shown = (kind_ == 'S' && options_.show_open_folds) || options_.show_all_folds;
-      if (visible_) {
-        fold_line(file, comment_line_, fold_columns, shown ? "{{{ " : "... ", decoder_.text(), end);
+      const Placement fold = Placement::of(fold_columns, inner_.visible && shown);
+      if (inner_.visible) {
+        fold_line(file, comment_line_, fold, shown ? "{{{ " : "... ", decoder_.text(), end);
       } else {
         marker_due_ = markers_;
       }
-      folds_.push_back({fold_columns, visible_ && shown, comment_line_});
-      innermost_find(file);
+      fold_push(fold);
       return false;
     }
-    if (!visible_) {
+    if (!inner_.visible) {
       marker_due_ = markers_;
       return false;
     }
     const bool expanded =
         (kind_ == 'V' && options_.show_open_virtual_folds) || options_.show_all_virtual_folds;
     if (!expanded) {
-      fold_line(file, comment_line_, fold_columns, "::: ", decoder_.text(), end);
+      fold_line_at_columns(file, comment_line_, fold_columns, "::: ", decoder_.text(), end);
       return false;
     }
-    fold_line(file, comment_line_, fold_columns, ">>> ", decoder_.text(), end);
+    fold_line_at_columns(file, comment_line_, fold_columns, ">>> ", decoder_.text(), end);
     nested_open(file, fold_columns);
     levels_.back()->opened_by_end = end;
     return true;
@@ -439,7 +510,7 @@ class Flattening {
   // Opens the file named by the virtual fold whose title decoder_ has just
   // put in title_, as the next level.
   // Every failure is told at the virtual fold.
-  void nested_open(const FileLevel& file, int columns) {
+  void nested_open(FileLevel& file, int columns) {
     std::string place = comment_place(file);
     // A word or expansion cut at the limit would name some other file.
     if (!word_whole() || !filename_expand(word_.data(), expanded_.data())) {
@@ -470,6 +541,8 @@ class Flattening {
     nested->line_marker = language.line_marker();
     nested->fold_floor = folds_.size();
     levels_.push_back(std::move(nested));
+    file.resumed = inner_;
+    inner_ = Placement::of(columns, true);
     marker_due_ = markers_;
   }
 
@@ -478,10 +551,27 @@ class Flattening {
     return place_text(file.message_name(), comment_line_);
   }
 
+  // A fold line at the columns of `fold`, that stands for line `line` of
+  // `file`. Most are put together in the buffer here, in one step.
+  void fold_line(const FileLevel& file, std::uint64_t line, const Placement& fold,
+                 std::string_view prefix, std::string_view text, LineEnd end) {
+    if (fold_lines_plain_ && !marker_due_ && fold.indentation_short) {
+      const std::size_t wanted = fold_line_room(fold.indentation, prefix, text);
+      const std::span<char> room = output_.room(wanted);
+      if (room.size() >= wanted) {
+        const char* const end_at = fold_line_put(room.data(), fold.indentation, prefix, text, end);
+        output_.commit(static_cast<std::size_t>(end_at - room.data()));
+        return;
+      }
+    }
+    fold_line_at_columns(file, line, fold.columns, prefix, text, end);
+  }
+
   // A fold line that stands for line `line` of `file`; with -l nothing is
   // written, so the next line written needs a marker.
-  void fold_line(const FileLevel& file, std::uint64_t line, int columns, std::string_view prefix,
-                 std::string_view text, LineEnd end) {
+  [[gnu::noinline]] void fold_line_at_columns(const FileLevel& file, std::uint64_t line,
+                                              int columns, std::string_view prefix,
+                                              std::string_view text, LineEnd end) {
     if (options_.no_fold_lines) {
       marker_due_ = markers_;
       return;
@@ -493,7 +583,7 @@ class Flattening {
   // The marker before an output line from `line` of `file` that does not
   // follow the line written before it; it ends as that line does, so that a
   // CR LF file stays CR LF throughout.
-  void source_mark(const FileLevel& file, std::uint64_t line, LineEnd end) {
+  [[gnu::noinline]] void source_mark(const FileLevel& file, std::uint64_t line, LineEnd end) {
     marker_due_ = false;
     if (!file.line_marker.empty())
       line_marker_write(output_, file.line_marker, file.message_name(), line, end);
@@ -519,16 +609,15 @@ class Flattening {
   FileList* const files_read_;
   const std::size_t block_size_;
   const bool markers_;  // -L
+  // Fold lines are written, without colour: most go by fold_line_put.
+  const bool fold_lines_plain_;
   // The next line written does not follow the last one written: some lines
   // wrote nothing, or another file's came between. Only with -L.
   bool marker_due_;
   std::uint64_t comment_line_ = 0;  // of the reserved comment being read
 
-  // The innermost open fold of the level being flattened.
-  bool visible_ = true;
-  int columns_ = 0;
-  std::string_view indentation_;
-  bool indentation_short_ = true;  // else written piece by piece
+  // Of the innermost open fold of the level being flattened.
+  Placement inner_{};
 
   std::vector<std::unique_ptr<FileLevel>> levels_;
   std::vector<OpenFold> folds_;  // of all levels, innermost last
@@ -547,7 +636,7 @@ class Flattening {
   // Whether the reserved comment's last byte so far is a CR.
   bool cr_last_ = false;
   // The fold that a fold end closes, for its '}}}' at the line's end.
-  OpenFold closing_{};
+  Placement closing_{};
   TitleDecoder decoder_{title_};
 };
 

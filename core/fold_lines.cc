@@ -4,25 +4,6 @@
 #include <span>
 
 namespace {
-// Copies a text of a few dozen bytes, the most a title or prefix has, in two
-// overlapping fixed-size moves instead of a call.
-void bytes_copy(char* to, std::string_view text) {
-  const std::size_t size = text.size();
-  const char* from = text.data();
-  if (size >= 16 && size <= 32) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size >= 8 && size < 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4 && size < 8) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else {
-    std::memcpy(to, from, size);
-  }
-}
-
 constexpr std::string_view fold_escape = "\x1b[33m";
 constexpr std::string_view normal_escape = "\x1b[37m";
 }  // namespace
@@ -55,32 +36,26 @@ void fold_line_write(Output& output, const FlattenOptions& options, int columns,
   std::string_view indentation;
   if (indentation_text(columns, indentation)) {
     const std::size_t escapes = options.colour ? fold_escape.size() + normal_escape.size() : 0;
-    const std::size_t size = indentation.size() + escapes + prefix.size() + text.size() + 2;
-    const std::size_t wanted = size + indentation_padded;  // the indentation's block may pass
+    const std::size_t wanted = fold_line_room(indentation, prefix, text) + escapes;
     const std::span<char> room = output.room(wanted);
     if (room.size() >= wanted) {
       char* at = room.data();
-      if (indentation.size() <= indentation_padded) {
-        std::memcpy(at, indentation.data(), indentation_padded);
+      if (!options.colour) {
+        at = fold_line_put(at, indentation, prefix, text, end);
       } else {
-        std::memcpy(at, indentation.data(), indentation.size());
-      }
-      at += indentation.size();
-      if (options.colour) {
+        bytes_copy(at, indentation.data(), indentation.size());
+        at += indentation.size();
         std::memcpy(at, fold_escape.data(), fold_escape.size());
         at += fold_escape.size();
-      }
-      // Every prefix but "}}}" is four bytes: one fixed copy.
-      bytes_copy(at, prefix);
-      at += prefix.size();
-      bytes_copy(at, text);
-      at += text.size();
-      if (options.colour) {
+        bytes_copy(at, prefix.data(), prefix.size());
+        at += prefix.size();
+        bytes_copy(at, text.data(), text.size());
+        at += text.size();
         std::memcpy(at, normal_escape.data(), normal_escape.size());
         at += normal_escape.size();
+        if (end == LineEnd::crlf) *at++ = '\r';
+        *at++ = '\n';
       }
-      if (end == LineEnd::crlf) *at++ = '\r';
-      *at++ = '\n';
       output.commit(static_cast<std::size_t>(at - room.data()));
       return;
     }

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "base/options.h"
+#include "core/bytes_copy.h"
 #include "core/output.h"
 
 // Tabs for each full 8 columns beyond the first 8, then blanks: 8 columns are
@@ -58,3 +60,34 @@ enum class LineEnd { lf, crlf };
 // escapes, then the line end. Nothing at all with -l.
 void fold_line_write(Output& output, const FlattenOptions& options, int columns,
                      std::string_view prefix, std::string_view text, LineEnd end = LineEnd::lf);
+
+// The room fold_line_put may fill for a line of these parts.
+inline std::size_t fold_line_room(std::string_view indentation, std::string_view prefix,
+                                  std::string_view text) {
+  return indentation_padded + indentation.size() + prefix.size() + text.size() + 2;
+}
+
+// A fold line without colour, put together at `at`, which has
+// fold_line_room bytes; `indentation` comes from indentation_text, padded.
+// Returns the end of the line.
+inline char* fold_line_put(char* at, std::string_view indentation, std::string_view prefix,
+                           std::string_view text, LineEnd end) {
+  if (indentation.size() <= indentation_padded) {
+    std::memcpy(at, indentation.data(), indentation_padded);
+  } else {
+    bytes_copy(at, indentation.data(), indentation.size());
+  }
+  at += indentation.size();
+  // Every prefix but "}}}" is four bytes: one fixed copy.
+  if (prefix.size() == 4) {
+    std::memcpy(at, prefix.data(), 4);
+  } else {
+    bytes_copy(at, prefix.data(), prefix.size());
+  }
+  at += prefix.size();
+  bytes_copy(at, text.data(), text.size());
+  at += text.size();
+  at[0] = end == LineEnd::crlf ? '\r' : '\n';
+  at[1] = '\n';
+  return at + (end == LineEnd::crlf ? 2 : 1);
+}

@@ -2,21 +2,19 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
 #include "base/line_scan.h"
 #include "base/text_scan.h"
+#include "core/bytes_copy.h"
 
 namespace {
 
 // Sixteen bytes at a time, as vector compares where the target has them.
 using Bytes = unsigned char __attribute__((vector_size(16)));
 constexpr std::size_t width = sizeof(Bytes);
-
-bool title_special(char c) {
-  return c == ':' || c == '\\' || c == '\0';
-}
 
 // One bit set in each byte of the 16 at `at` that is special in a title,
 // as two 64-bit halves in memory order.
@@ -63,39 +61,18 @@ std::size_t plain_run(std::string_view text) {
   return at;
 }
 
-// The offset of the first byte of `text` that ends a plain title's run, as
-// plain_run, or that is a newline; text.size() for none.
-std::size_t title_stop_find(std::string_view text) {
-  const std::size_t size = text.size();
-  std::size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + width <= size; at += width) {
-      Bytes v;
-      std::memcpy(&v, text.data() + at, width);
-      const auto stop = (v == ':') | (v == '\\') | (v == 0) | (v == '\n');
-      Specials found;
-      std::memcpy(found.halves, &stop, sizeof found.halves);
-      const std::size_t first = special_first(found);
-      if (first < width) return at + first;
-    }
-  }
-  while (at < size && !title_special(text[at]) && text[at] != '\n') ++at;
-  return at;
-}
-
 }  // namespace
 
-bool plain_title_read(std::string_view text, PlainTitle& read,
-                      std::span<char, title_limit + 1> decoded) {
-  std::size_t colon = title_stop_find(text);
+bool escaped_title_read(std::string_view text, std::size_t stop, PlainTitle& read,
+                        std::span<char, title_limit + 1> decoded) {
   // Escapes make the title shorter than its text: a text that fits, fits.
   std::size_t length = 0;  // decoded so far
   std::size_t from = 0;    // of the text not yet decoded
-  while (colon < text.size() && text[colon] == '\\' && colon <= title_limit) {
-    const std::size_t run = colon - from;
-    std::memcpy(decoded.data() + length, text.data() + from, run);
+  while (stop < text.size() && text[stop] == '\\' && stop <= title_limit) {
+    const std::size_t run = stop - from;
+    bytes_copy(decoded.data() + length, text.data() + from, run);
     length += run;
-    std::size_t at = colon + 1;
+    std::size_t at = stop + 1;
     unsigned char code = 0;
     for (; at < text.size() && digit_check(text[at]); ++at) {
       code = static_cast<unsigned char>(code * 10 + (text[at] - '0'));
@@ -104,23 +81,11 @@ bool plain_title_read(std::string_view text, PlainTitle& read,
       return false;
     decoded[length++] = static_cast<char>(code);
     from = at + 1;  // the character after the digits is dropped
-    colon = from + title_stop_find(text.substr(from));
+    stop = from + title_stop_find(text.substr(from));
   }
-  if (colon == text.size() || text[colon] != ':' || colon > title_limit) return false;
-  int number = 0;
-  std::size_t at = colon + 1;
-  for (; at < text.size() && digit_check(text[at]); ++at) number = digit_append(number, text[at]);
-  const std::size_t newline = newline_find(text.substr(at));
-  if (newline == std::string_view::npos) return false;
-  if (from == 0) {
-    read.title = text.substr(0, colon);
-  } else {
-    std::memcpy(decoded.data() + length, text.data() + from, colon - from);
-    read.title = std::string_view(decoded.data(), length + colon - from);
-  }
-  read.number = number;
-  read.newline = at + newline;
-  return true;
+  if (stop == text.size() || text[stop] != ':' || stop > title_limit) return false;
+  bytes_copy(decoded.data() + length, text.data() + from, stop - from);
+  return plain_title_end(text, stop, std::string_view(decoded.data(), length + stop - from), read);
 }
 
 void TitleDecoder::run_store(std::string_view run) {

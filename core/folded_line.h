@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/title_scan.h"
+
 // The longest title kept; the buffer for one holds this plus a NUL.
 inline constexpr std::size_t title_limit = 500;
 
@@ -84,8 +86,36 @@ struct PlainTitle {
 // end: what TitleDecoder would decode, in one pass. A title without escapes
 // is left where it stands; one with escapes is decoded into `decoded`. False
 // for every other line, which the decoder is there for.
-bool plain_title_read(std::string_view text, PlainTitle& read,
-                      std::span<char, title_limit + 1> decoded);
+inline bool plain_title_read(std::string_view text, PlainTitle& read,
+                             std::span<char, title_limit + 1> decoded);
+
+// plain_title_read of a text whose first byte that is special in a title
+// or a newline, at `stop`, is none of a title's ending ':'.
+bool escaped_title_read(std::string_view text, std::size_t stop, PlainTitle& read,
+                        std::span<char, title_limit + 1> decoded);
+
+// The end of plain_title_read of a title, `title`, that ended at the ':' at
+// `colon` of `text`.
+inline bool plain_title_end(std::string_view text, std::size_t colon, std::string_view title,
+                            PlainTitle& read) {
+  const std::size_t after = colon + 1;
+  const NumberAndNewline tail = number_and_newline_read(text.substr(after));
+  if (tail.newline == std::string_view::npos) return false;
+  read.title = title;
+  read.number = tail.number;
+  read.newline = after + tail.newline;
+  return true;
+}
+
+// Inline: it is read at every fold start.
+inline bool plain_title_read(std::string_view text, PlainTitle& read,
+                             std::span<char, title_limit + 1> decoded) {
+  const std::size_t stop = title_stop_find(text);
+  // Most titles hold no escape: left where they stand.
+  if (stop < text.size() && text[stop] == ':' && stop <= title_limit)
+    return plain_title_end(text, stop, std::string_view(text.data(), stop), read);
+  return escaped_title_read(text, stop, read, decoded);
+}
 
 // Decodes the encoded title at the start of `text` (the characters after the
 // kind letter) up to its ending ':' or, when there is none, the end of the

@@ -65,12 +65,13 @@ namespace {
 // Flattens files of a scratch directory into a string, through an output of
 // a chosen capacity, with languages whose reserved comments start "#": top,
 // the default, with line markers "@ name line", and plain for "*.nt" files,
-// without.
+// without; and one whose reserved comments start "//@@#", for "*.long" files.
 class Flattening : public ::testing::Test {
  protected:
   Flattening() {
     language_line_parse(table_, "language_create \"top\" \"#\" \"\" \"\" \"@ %s %d\"");
     language_line_parse(table_, "language_create \"plain\" \"#\" \"\" \".*\\\\.nt\"");
+    language_line_parse(table_, "language_create \"long\" \"//@@#\" \"\" \".*\\\\.long\"");
     options.show_open_folds = 1;
     options.show_open_virtual_folds = 1;
   }
@@ -80,7 +81,7 @@ class Flattening : public ::testing::Test {
   // The text written and the message the flattening ended with, if any.
   std::pair<std::string, std::optional<std::string>> flatten(
       const std::string& name, std::size_t capacity = Output::default_capacity,
-      std::size_t fail_after = SIZE_MAX) {
+      std::size_t fail_after = SIZE_MAX, std::size_t language = 0) {
     std::string text;
     Output output(
         [&](std::string_view block) {
@@ -94,7 +95,7 @@ class Flattening : public ::testing::Test {
     std::optional<std::string> message = fatal_message([&] {
       FlattenRun run{options, output, table_};
       run.block_size = block_size;
-      file_flatten(run, path.c_str(), stream.get(), 0, table_.entries[0]);
+      file_flatten(run, path.c_str(), stream.get(), 0, table_.entries[language]);
       output.flush();
     });
     if (message) static_cast<void>(fatal_message([&] { output.flush(); }));
@@ -520,6 +521,66 @@ TEST_F(Flattening, FoldLinesEndAsTheirReservedComments) {
       }
       EXPECT_FALSE(result.second) << c.top << ": " << *result.second;
       EXPECT_EQ(result.first, c.out) << c.top << ", blocks of " << block_size;
+    }
+  }
+}
+
+// Fold lines taken whole from the block read as the decoder reads them when
+// blocks of two bytes cut every reserved comment: titles short and long,
+// with escapes anywhere, numbers of no digit to three, without a ':' before
+// the line's end, CR LF lines, and the block's end anywhere in them. A
+// longer comment start, compared as words, finds the same lines, and near
+// misses stay plain lines.
+TEST_F(Flattening, FoldLinesInOneStepReadAsTheDecoderDoes) {
+  const std::string lines[] = {
+      "top line",
+      "#Sa title of sixteen:2",
+      "in open",
+      "#sclosed with a title longer than thirty-two bytes:12*/",
+      "in closed",
+      "#E",
+      "#Sescape\\58;inside and a long tail after it:7 rest",
+      "#Sescapes \\65;\\66; at the very end of the title\\67;:3\r",
+      "//@@ near miss",
+      "x/@@#near miss",
+      "//@@",
+      "//@#",
+      "#E\r",
+      "#S" + std::string(60, 't') + ":123",
+      "deep",
+      "#E",
+      "#Sno digits:",
+      "#e",
+      "#Sno colon, the line ends the title",
+      "plain: with a colon:4",
+      "#E",
+      "#Scut\\0;here:5",
+      "#E",
+      "#E",
+      "#E",
+      "tail",
+  };
+  std::string hash;
+  std::string slashes;
+  for (const std::string& line : lines) {
+    hash += line + "\n";
+    slashes += (line.starts_with("#") ? "//@@#" + line.substr(1) : line) + "\n";
+  }
+  for (const int set : {0, 1, 2, 16, 18, 32, 34}) {
+    options = options_of(set);
+    SCOPED_TRACE(options_text(options) + (options.colour ? " with colour" : ""));
+    write("top.txt", hash);
+    block_size = 2;
+    const auto decoded = flatten("top.txt");
+    ASSERT_FALSE(decoded.second) << *decoded.second;
+    for (block_size = 3; block_size <= hash.size() + 1; ++block_size) {
+      EXPECT_EQ(flatten("top.txt"), decoded) << "blocks of " << block_size;
+    }
+    write("top.txt", slashes);
+    // The comment start and kind letter fit in a block.
+    for (block_size = 6; block_size <= slashes.size() + 1; ++block_size) {
+      EXPECT_EQ(flatten("top.txt", Output::default_capacity, SIZE_MAX, 2), decoded)
+          << "//@@#, blocks of " << block_size;
     }
   }
 }
