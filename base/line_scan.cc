@@ -131,6 +131,16 @@ constexpr std::size_t padded_size = 32;
   return static_cast<std::size_t>(end - line) >= start.size() && start_matches(line, start);
 }
 
+// Whether a fast way stops at once at the line start `line`: at the text's
+// end, before a line that begins with `start`, or with too little room for
+// the padded indentation.
+[[gnu::always_inline]] inline bool line_start_stops(const char* line, const char* end,
+                                                    const char* target, const char* out_end,
+                                                    std::string_view start) {
+  return line == end || (*line == start[0] && line_stops(line, end, start)) ||
+         static_cast<std::size_t>(out_end - target) < padded_size;
+}
+
 // How many blocks of `block` bytes a fast way may take with `left` bytes of
 // text and `room` bytes of output ahead. When the room is the smaller, a
 // power of two stands for the room a block needs, at most twice that: no
@@ -227,10 +237,7 @@ template <bool two_stores>
   const char* next = from + state.in + 1;
   char* next_target = to + state.at + 1;
   std::size_t lines = state.lines;
-  if (next - 1 == end || (next[-1] == first && line_stops(next - 1, end, start))) {
-    return {state.in, state.at, true, lines};
-  }
-  if (static_cast<std::size_t>(out_end - (next_target - 1)) < padded_size) {
+  if (line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
     return {state.in, state.at, true, lines};
   }
   const Bytes newline = bytes_fill('\n');
@@ -265,9 +272,9 @@ template <bool two_stores>
         blocks_allowed<block>(static_cast<std::size_t>(end - (next - 1)),
                               static_cast<std::size_t>(out_end - (next_target - 1)), indent);
     if (blocks == 0) {
-      const CopyState reached{static_cast<std::size_t>(next - 1 - from),
-                              static_cast<std::size_t>(next_target - 1 - to), lines};
-      return lines_copy_rest(text, start, std::string_view(padded, indent), padded, out, reached,
+      return lines_copy_rest(text, start, std::string_view(padded, indent), padded, out,
+                             {static_cast<std::size_t>(next - 1 - from),
+                              static_cast<std::size_t>(next_target - 1 - to), lines},
                              false);
     }
     for (const char* const last = next + blocks * block; next != last;
@@ -313,10 +320,7 @@ template <bool two_stores>
   const char* next = from + state.in + 1;
   char* next_target = to + state.at + 1;
   std::size_t lines = state.lines;
-  if (next - 1 == end || (next[-1] == first && line_stops(next - 1, end, start))) {
-    return {state.in, state.at, true, lines};
-  }
-  if (static_cast<std::size_t>(out_end - (next_target - 1)) < padded_size) {
+  if (line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
     return {state.in, state.at, true, lines};
   }
   const __m256i newline = _mm256_set1_epi8('\n');
@@ -328,9 +332,9 @@ template <bool two_stores>
         blocks_allowed<block>(static_cast<std::size_t>(end - (next - 1)),
                               static_cast<std::size_t>(out_end - (next_target - 1)), indent);
     if (blocks == 0) {
-      const CopyState reached{static_cast<std::size_t>(next - 1 - from),
-                              static_cast<std::size_t>(next_target - 1 - to), lines};
-      return lines_copy_rest(text, start, std::string_view(padded, indent), padded, out, reached,
+      return lines_copy_rest(text, start, std::string_view(padded, indent), padded, out,
+                             {static_cast<std::size_t>(next - 1 - from),
+                              static_cast<std::size_t>(next_target - 1 - to), lines},
                              false);
     }
     for (const char* const last = next + blocks * block; next != last;

@@ -129,11 +129,11 @@ std::pair<std::string, std::size_t> indent_copy(IndentCopy copy, const std::stri
     at_line_start = copied.at_line_start;
     if (at == text.size()) break;
     if (copied.read == 0 && copied.written == 0) {
-      // With room for an indentation and a step, only a line that begins
-      // with the start stops the copy for good.
-      if (!at_line_start || text.compare(at, start.size(), start) != 0) {
-        ADD_FAILURE() << "no progress at " << at << ", room " << room;
-      }
+      // Only a line that begins with the start stops the copy for good; a
+      // room too small for an indentation and a step may stop it for now.
+      if (at_line_start && text.compare(at, start.size(), start) == 0) break;
+      if (room < indentation.size() + 32) continue;
+      ADD_FAILURE() << "no progress at " << at << ", room " << room;
       break;
     }
   }
@@ -200,17 +200,12 @@ TEST(LinesIndentCopy, AgreesWithASimpleCopyOnRandomLines) {
     const std::size_t least = indentation.size() + 32;
     for (const auto& [way, copy] : copy_ways) {
       for (const bool padded : {false, true}) {
+        // Most rooms short, one in eight too short for an indentation.
         const auto rooms = [&] {
-          switch (below(4)) {
-            case 0:
-              return least + below(64);
-            case 1:
-              return least + below(600);
-            case 2:
-              return least + below(5000);
-            default:
-              return std::size_t{1} << 16;
-          }
+          const std::size_t kind = below(8);
+          if (kind == 0) return 1 + below(least);
+          if (kind == 7) return std::size_t{1} << 16;
+          return least + below(kind <= 2 ? 64 : kind <= 4 ? 600 : 5000);
         };
         EXPECT_EQ(indent_copy(copy, text, start, indentation, rooms, padded, at_line_start),
                   expected)
