@@ -113,8 +113,8 @@ std::uint32_t newline_bits(const char* at) {
 // time: each block is stored whole, then, for each newline in it, the padded
 // indentation at the next line's start and the rest of the block behind it;
 // a store that runs past its line is overwritten by the next one. The loads
-// of a block reach one block past it, its stores as far again plus an
-// indentation for each newline it might hold: where the text or the room
+// of a block reach a block and a byte past it, its stores as far again plus
+// an indentation for each newline it might hold: where the text or the room
 // left is too short for that, the line-by-line copy takes over.
 
 // Where a copy stands: offsets into the text and the output, newlines passed.
@@ -147,10 +147,11 @@ constexpr std::size_t padded_size = 32;
 // division, and the next count takes what is left.
 template <std::size_t block>
 std::size_t blocks_allowed(std::size_t left, std::size_t room, std::size_t indent) {
-  if (left < 2 * block || room < 2 * block) return 0;
-  const std::size_t blocks = (left - block) / block;
-  if (room - block >= blocks * (block * (indent + 1))) return blocks;
-  return (room - block) >> (std::bit_width(indent) + std::bit_width(block - 1));
+  constexpr std::size_t beyond = block + 1;
+  if (left < block + beyond || room < block + beyond) return 0;
+  const std::size_t blocks = (left - beyond) / block;
+  if (room - beyond >= blocks * (block * (indent + 1))) return blocks;
+  return (room - beyond) >> (std::bit_width(indent) + std::bit_width(block - 1));
 }
 
 // Copies the rest of the line at `state` up to its newline, a step of 32
@@ -218,9 +219,11 @@ LinesCopied lines_copy_rest(std::string_view text, std::string_view start,
   }
 }
 
-// The fast way with the vectors every build has: blocks of 32 bytes taken
-// as two halves, each with the newlines in it, and the indentation stored
-// as one vector or, when `two_stores`, as two.
+// The fast way with the vectors every build has: blocks of 32 bytes loaded
+// as two halves, and the indentation stored as one vector or, when
+// `two_stores`, as two. A block with one newline at most, the common case,
+// takes no branch that depends on the text: a missing newline is taken as
+// ending the block, whose stores the next block's then overwrite.
 template <bool two_stores>
 [[gnu::always_inline]] inline LinesCopied narrow_copy_from(std::string_view text,
                                                            std::string_view start,
@@ -246,26 +249,13 @@ template <bool two_stores>
   bytes_store(next_target - 1, indentation_low);
   bytes_store(next_target - 1 + width, indentation_high);
   next_target += indent;
-  // The half at `half` bytes into the block: false where a line stops the
-  // copy, `stop` bytes past `next`.
-  std::size_t stop = 0;
-  const auto half_copy = [&](std::size_t half, Bytes bytes) {
-    const char* const line_next = next + half;
-    bytes_store(next_target - 1 + half, bytes);
-    for (auto newlines = bytes_match(bytes, newline); newlines != 0; newlines &= newlines - 1) {
-      const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
-      ++lines;
-      if (line_next[line] == first && line_stops(line_next + line, end, start)) {
-        stop = half + line;
-        return false;
-      }
-      char* const line_target = next_target + half + line;
-      bytes_store(line_target, indentation_low);
-      if constexpr (two_stores) bytes_store(line_target + width, indentation_high);
-      next_target += indent;
-      bytes_store(line_target + indent, bytes_load(line_next + line));
-    }
-    return true;
+  // The indentation and the rest of the block behind the line at `line`.
+  const auto line_store = [&](std::size_t line, std::size_t shift) {
+    bytes_store(next_target + line, indentation_low);
+    if constexpr (two_stores) bytes_store(next_target + line + width, indentation_high);
+    next_target += shift;
+    bytes_store(next_target + line, bytes_load(next + line));
+    bytes_store(next_target + line + width, bytes_load(next + line + width));
   };
   for (;;) {
     const std::size_t blocks =
@@ -280,9 +270,25 @@ template <bool two_stores>
     for (const char* const last = next + blocks * block; next != last;
          next += block, next_target += block) {
       const Bytes low = bytes_load(next - 1), high = bytes_load(next - 1 + width);
-      if (!half_copy(0, low) || !half_copy(width, high)) {
-        return {static_cast<std::size_t>(next + stop - from),
-                static_cast<std::size_t>(next_target + stop - to), true, lines};
+      bytes_store(next_target - 1, low);
+      bytes_store(next_target - 1 + width, high);
+      auto newlines = bytes_match(low, newline) | bytes_match(high, newline) << width;
+      const auto first_line =
+          static_cast<std::uint32_t>(std::countr_zero(newlines | std::uint32_t{1} << 31));
+      if ((newlines & (newlines - 1)) == 0 && next[first_line] != first) {
+        const std::size_t ended = newlines != 0;
+        lines += ended;
+        line_store(first_line, indent * ended);
+        continue;
+      }
+      for (; newlines != 0; newlines &= newlines - 1) {
+        const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
+        ++lines;
+        if (next[line] == first && line_stops(next + line, end, start)) {
+          return {static_cast<std::size_t>(next + line - from),
+                  static_cast<std::size_t>(next_target + line - to), true, lines};
+        }
+        line_store(line, indent);
       }
     }
   }
@@ -343,6 +349,19 @@ template <bool two_stores>
       wide_store(next_target - 1, bytes);
       auto newlines =
           static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, newline)));
+      // The first newline without a branch, as whether a block ends a line
+      // is hard to foresee: without one, the stores are made at the next
+      // block, whose own stores then overwrite them.
+      const auto first_line = static_cast<std::uint32_t>(std::countr_zero(newlines));
+      std::size_t ended = newlines != 0;
+      __asm__("" : "+r"(ended));  // kept a value: the compilers would branch on it
+      if ((static_cast<std::size_t>(next[first_line] == first) & ended) == 0) {
+        lines += ended;
+        wide_store(next_target + first_line, indentation);
+        next_target += indent & (0 - ended);
+        wide_store(next_target + first_line, wide_load(next + first_line));
+        newlines &= newlines - 1;
+      }
       for (; newlines != 0; newlines &= newlines - 1) {
         const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
         ++lines;
