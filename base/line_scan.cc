@@ -9,6 +9,16 @@
 #include <emmintrin.h>
 #endif
 
+// The wider vectors are taken where the processor has them and the compiler
+// builds for them on request; not on Windows, whose stack the compiler may
+// not align as they need.
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(__CYGWIN__)
+#define LINE_SCAN_WIDE 1
+#include <immintrin.h>
+#else
+#define LINE_SCAN_WIDE 0
+#endif
+
 namespace {
 
 // Sixteen bytes at a time: the compilers turn this into vector compares on
@@ -79,13 +89,13 @@ void bytes_store(char* at, Bytes v) {
 }
 
 // One bit for each byte of the 16 that is `c`, the first in the lowest bit.
-std::uint64_t bytes_match(Bytes v, Bytes c) {
+std::uint32_t bytes_match(Bytes v, Bytes c) {
 #ifdef __SSE2__
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v == c)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v == c)));
 #else
   const auto hits = v == c;
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < width; ++i) bits |= static_cast<std::uint64_t>(hits[i] & 1) << i;
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < width; ++i) bits |= static_cast<std::uint32_t>(hits[i] & 1) << i;
   return bits;
 #endif
 }
@@ -98,80 +108,318 @@ std::uint32_t newline_bits(const char* at) {
                                     bytes_match(bytes_load(at + width), newline) << 16);
 }
 
-struct Copied {
-  std::size_t in, at;
-  bool at_line_start;  // stopped before a line that begins with start[0]
-  std::size_t lines;   // newlines passed
+// The indented copy. Its fast ways start at a line start, with the
+// indentation padded to 32 readable bytes, and take the text a block at a
+// time: each block is stored whole, then, for each newline in it, the padded
+// indentation at the next line's start and the rest of the block behind it;
+// a store that runs past its line is overwritten by the next one. The loads
+// of a block reach a block and a byte past it, its stores as far again plus
+// an indentation for each newline it might hold: where the text or the room
+// left is too short for that, the line-by-line copy takes over.
+
+// Where a copy stands: offsets into the text and the output, newlines passed.
+struct CopyState {
+  std::size_t in, at, lines;
 };
 
-// The block loop of lines_indent_copy: from inside a line whose indentation
-// is written, 32 bytes at a time. Each block is stored whole, then again
-// from its line start on, behind the indentation (padded to 16 bytes, or 32
-// when `wide`); a store that runs past the line is overwritten by the next
-// one. A block with one line start at most, the common case, takes no
-// branch that depends on the text: a missing start is taken as the next
-// block's, whose stores then overwrite those made for it. Stops at a line
-// start that begins with `first`, and before a block whose stores might pass
-// the room's end or whose loads the text's end.
-template <bool wide>
-Copied blocks_indent_copy(std::string_view text, std::span<char> out, std::size_t in,
-                          std::size_t at, const char* padded, std::size_t indent, char first) {
-  constexpr std::size_t block = 2 * width;
+constexpr std::size_t padded_size = 32;
+
+// Whether the line at `line`, whose first byte is that of `start`, begins
+// with all of it; `end` is the text's end.
+[[gnu::always_inline]] inline bool line_stops(const char* line, const char* end,
+                                              std::string_view start) {
+  return static_cast<std::size_t>(end - line) >= start.size() && start_matches(line, start);
+}
+
+// Whether a fast way stops at once at the line start `line`: at the text's
+// end, before a line that begins with `start`, or with too little room for
+// the padded indentation.
+[[gnu::always_inline]] inline bool line_start_stops(const char* line, const char* end,
+                                                    const char* target, const char* out_end,
+                                                    std::string_view start) {
+  return line == end || (*line == start[0] && line_stops(line, end, start)) ||
+         static_cast<std::size_t>(out_end - target) < padded_size;
+}
+
+// How many blocks of `block` bytes a fast way may take with `left` bytes of
+// text and `room` bytes of output ahead. When the room is the smaller, a
+// power of two stands for the room a block needs, at most twice that: no
+// division, and the next count takes what is left.
+template <std::size_t block>
+std::size_t blocks_allowed(std::size_t left, std::size_t room, std::size_t indent) {
+  constexpr std::size_t beyond = block + 1;
+  if (left < block + beyond || room < block + beyond) return 0;
+  const std::size_t blocks = (left - beyond) / block;
+  if (room - beyond >= blocks * (block * (indent + 1))) return blocks;
+  return (room - beyond) >> (std::bit_width(indent) + std::bit_width(block - 1));
+}
+
+// Copies the rest of the line at `state` up to its newline, a step of 32
+// bytes at a time, keeping the part up to the newline of each. False when
+// the text or the room ends first, after taking what fits.
+bool line_rest_copy(std::string_view text, std::span<char> out, CopyState& state) {
+  constexpr std::size_t step = 32;
   const char* const from = text.data();
   char* const to = out.data();
+  const char* source = from + state.in;
+  char* target = to + state.at;
+  const char* const source_end = source + std::min(text.size() - state.in, out.size() - state.at);
+  while (static_cast<std::size_t>(source_end - source) >= step) {
+    std::memcpy(target, source, step);
+    const std::uint32_t bits = newline_bits(source);
+    if (bits == 0) {
+      source += step;
+      target += step;
+      continue;
+    }
+    const std::size_t length = static_cast<std::size_t>(std::countr_zero(bits)) + 1;
+    state.in = static_cast<std::size_t>(source - from) + length;
+    state.at = static_cast<std::size_t>(target - to) + length;
+    ++state.lines;
+    return true;
+  }
+  state.in = static_cast<std::size_t>(source - from);
+  state.at = static_cast<std::size_t>(target - to);
+  // Less than a step before one of the ends (and none for memchr, which
+  // may not be given a null text).
+  if (state.in == text.size()) return false;
+  const void* newline = std::memchr(source, '\n', text.size() - state.in);
+  const std::size_t length =
+      newline == nullptr ? text.size() - state.in
+                         : static_cast<std::size_t>(static_cast<const char*>(newline) - source) + 1;
+  const std::size_t taken = std::min(length, out.size() - state.at);
+  std::memcpy(target, source, taken);
+  state.in += taken;
+  state.at += taken;
+  if (newline == nullptr || taken < length) return false;
+  ++state.lines;
+  return true;
+}
+
+// The copy a line at a time, for what the fast ways leave: a text's last
+// bytes, the last of the room, and an indentation longer than the padding
+// (`padded` null).
+LinesCopied lines_copy_rest(std::string_view text, std::string_view start,
+                            std::string_view indentation, const char* padded, std::span<char> out,
+                            CopyState state, bool at_line_start) {
+  const std::size_t indent = indentation.size();
+  for (;;) {
+    if (at_line_start) {
+      if (state.in == text.size() ||
+          (text[state.in] == start[0] && start_at(text, state.in, start))) {
+        return {state.in, state.at, true, state.lines};
+      }
+      const std::size_t stored = padded != nullptr ? padded_size : indent;
+      if (out.size() - state.at < stored) return {state.in, state.at, true, state.lines};
+      std::memcpy(out.data() + state.at, padded != nullptr ? padded : indentation.data(), stored);
+      state.at += indent;
+    }
+    at_line_start = line_rest_copy(text, out, state);
+    if (!at_line_start) return {state.in, state.at, false, state.lines};
+  }
+}
+
+// The fast way with the vectors every build has: blocks of 32 bytes loaded
+// as two halves, and the indentation stored as one vector or, when
+// `two_stores`, as two. A block with one newline at most, the common case,
+// takes no branch that depends on the text: a missing newline is taken as
+// ending the block, whose stores the next block's then overwrite.
+template <bool two_stores>
+[[gnu::always_inline]] inline LinesCopied narrow_copy_from(std::string_view text,
+                                                           std::string_view start,
+                                                           const char* padded, std::size_t indent,
+                                                           std::span<char> out, CopyState state) {
+  constexpr std::size_t block = 2 * width;
+  const char* const from = text.data();
+  const char* const end = from + text.size();
+  char* const to = out.data();
+  char* const out_end = to + out.size();
+  const char first = start[0];
+  // A byte on from the text and output positions: where the line after a
+  // newline begins.
+  const char* next = from + state.in + 1;
+  char* next_target = to + state.at + 1;
+  std::size_t lines = state.lines;
+  if (line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
+    return {state.in, state.at, true, lines};
+  }
   const Bytes newline = bytes_fill('\n');
   const Bytes indentation_low = bytes_load(padded);
   const Bytes indentation_high = bytes_load(padded + width);
-  // The indentation and the rest of the block behind the line start `line`.
-  const auto line_store = [&](char* target, const char* source, std::size_t line,
-                              std::size_t shift) {
-    bytes_store(target + line, indentation_low);
-    if constexpr (wide) bytes_store(target + line + width, indentation_high);
-    target += shift;
-    bytes_store(target + line, bytes_load(source + line));
-    bytes_store(target + line + width, bytes_load(source + line + width));
-    return target;
+  bytes_store(next_target - 1, indentation_low);
+  bytes_store(next_target - 1 + width, indentation_high);
+  next_target += indent;
+  // The indentation and the rest of the block behind the line at `line`.
+  const auto line_store = [&](std::size_t line, std::size_t shift) {
+    bytes_store(next_target + line, indentation_low);
+    if constexpr (two_stores) bytes_store(next_target + line + width, indentation_high);
+    next_target += shift;
+    bytes_store(next_target + line, bytes_load(next + line));
+    bytes_store(next_target + line + width, bytes_load(next + line + width));
   };
-  // Every byte of a block could end a line: then each adds an indentation,
-  // and the stores reach a block past the last.
-  const std::size_t block_room = block * (indent + 1);
-  std::size_t lines = 0;
   for (;;) {
-    // As many blocks as the text and the room surely allow; the room is
-    // divided only when it is the smaller, as it seldom is.
-    std::size_t blocks = (text.size() - in) / block;
-    if (out.size() - at < blocks * block_room) blocks = (out.size() - at) / block_room;
-    if (blocks < 2) return {in, at, false, lines};
-    const char* source = from + in;
-    char* target = to + at;
-    for (--blocks; blocks > 0; --blocks, source += block, target += block) {
-      const Bytes low = bytes_load(source), high = bytes_load(source + width);
-      bytes_store(target, low);
-      bytes_store(target + width, high);
-      std::uint32_t newlines =
-          static_cast<std::uint32_t>(bytes_match(low, newline) | bytes_match(high, newline) << 16);
-      const auto line = std::size_t{
-          static_cast<std::uint32_t>(std::countr_zero(newlines | std::uint32_t{1} << 31)) + 1};
-      if ((newlines & (newlines - 1)) == 0 && source[line] != first) {
-        // Without a branch: whether the block ends a line is hard to foresee.
-        const auto ended = std::size_t{newlines != 0};
+    const std::size_t blocks =
+        blocks_allowed<block>(static_cast<std::size_t>(end - (next - 1)),
+                              static_cast<std::size_t>(out_end - (next_target - 1)), indent);
+    if (blocks == 0) {
+      return lines_copy_rest(text, start, std::string_view(padded, indent), padded, out,
+                             {static_cast<std::size_t>(next - 1 - from),
+                              static_cast<std::size_t>(next_target - 1 - to), lines},
+                             false);
+    }
+    for (const char* const last = next + blocks * block; next != last;
+         next += block, next_target += block) {
+      const Bytes low = bytes_load(next - 1), high = bytes_load(next - 1 + width);
+      bytes_store(next_target - 1, low);
+      bytes_store(next_target - 1 + width, high);
+      auto newlines = bytes_match(low, newline) | bytes_match(high, newline) << width;
+      const auto first_line =
+          static_cast<std::uint32_t>(std::countr_zero(newlines | std::uint32_t{1} << 31));
+      if ((newlines & (newlines - 1)) == 0 && next[first_line] != first) {
+        const std::size_t ended = newlines != 0;
         lines += ended;
-        target = line_store(target, source, line, indent * ended);
+        line_store(first_line, indent * ended);
         continue;
       }
       for (; newlines != 0; newlines &= newlines - 1) {
-        const auto start = static_cast<std::size_t>(std::countr_zero(newlines)) + 1;
+        const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
         ++lines;
-        if (source[start] == first) {
-          return {static_cast<std::size_t>(source - from) + start,
-                  static_cast<std::size_t>(target - to) + start, true, lines};
+        if (next[line] == first && line_stops(next + line, end, start)) {
+          return {static_cast<std::size_t>(next + line - from),
+                  static_cast<std::size_t>(next_target + line - to), true, lines};
         }
-        target = line_store(target, source, start, indent);
+        line_store(line, indent);
       }
     }
-    in = static_cast<std::size_t>(source - from);
-    at = static_cast<std::size_t>(target - to);
   }
+}
+
+[[gnu::always_inline]] inline LinesCopied narrow_copy_at(std::string_view text,
+                                                         std::string_view start, const char* padded,
+                                                         std::size_t indent, std::span<char> out,
+                                                         CopyState state) {
+  return indent <= width ? narrow_copy_from<false>(text, start, padded, indent, out, state)
+                         : narrow_copy_from<true>(text, start, padded, indent, out, state);
+}
+
+#if LINE_SCAN_WIDE
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_load(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_store(char* at, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+
+// The fast way in blocks of 32 bytes, each a single vector, and the padded
+// indentation one store.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline LinesCopied wide_copy_from(
+    std::string_view text, std::string_view start, const char* padded, std::size_t indent,
+    std::span<char> out, CopyState state) {
+  constexpr std::size_t block = 32;
+  const char* const from = text.data();
+  const char* const end = from + text.size();
+  char* const to = out.data();
+  char* const out_end = to + out.size();
+  const char first = start[0];
+  // A byte on from the text and output positions: where the line after a
+  // newline begins.
+  const char* next = from + state.in + 1;
+  char* next_target = to + state.at + 1;
+  std::size_t lines = state.lines;
+  if (line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
+    return {state.in, state.at, true, lines};
+  }
+  const __m256i newline = _mm256_set1_epi8('\n');
+  const __m256i indentation = wide_load(padded);
+  wide_store(next_target - 1, indentation);
+  next_target += indent;
+  for (;;) {
+    const std::size_t blocks =
+        blocks_allowed<block>(static_cast<std::size_t>(end - (next - 1)),
+                              static_cast<std::size_t>(out_end - (next_target - 1)), indent);
+    if (blocks == 0) {
+      return lines_copy_rest(text, start, std::string_view(padded, indent), padded, out,
+                             {static_cast<std::size_t>(next - 1 - from),
+                              static_cast<std::size_t>(next_target - 1 - to), lines},
+                             false);
+    }
+    for (const char* const last = next + blocks * block; next != last;
+         next += block, next_target += block) {
+      const __m256i bytes = wide_load(next - 1);
+      wide_store(next_target - 1, bytes);
+      auto newlines =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, newline)));
+      // The first newline without a branch, as whether a block ends a line
+      // is hard to foresee: without one, the stores are made at the next
+      // block, whose own stores then overwrite them.
+      const auto first_line = static_cast<std::uint32_t>(std::countr_zero(newlines));
+      std::size_t ended = newlines != 0;
+      __asm__("" : "+r"(ended));  // kept a value: the compilers would branch on it
+      if ((static_cast<std::size_t>(next[first_line] == first) & ended) == 0) {
+        lines += ended;
+        wide_store(next_target + first_line, indentation);
+        next_target += indent & (0 - ended);
+        wide_store(next_target + first_line, wide_load(next + first_line));
+        newlines &= newlines - 1;
+      }
+      for (; newlines != 0; newlines &= newlines - 1) {
+        const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
+        ++lines;
+        if (next[line] == first && line_stops(next + line, end, start)) {
+          return {static_cast<std::size_t>(next + line - from),
+                  static_cast<std::size_t>(next_target + line - to), true, lines};
+        }
+        wide_store(next_target + line, indentation);
+        next_target += indent;
+        wide_store(next_target + line, wide_load(next + line));
+      }
+    }
+  }
+}
+
+// The fast way from a given state, out of line for the slower entries.
+[[gnu::target("avx2,bmi"), gnu::noinline]] LinesCopied wide_copy_at(
+    std::string_view text, std::string_view start, const char* padded, std::size_t indent,
+    std::span<char> out, CopyState state) {
+  return wide_copy_from(text, start, padded, indent, out, state);
+}
+#endif
+
+// The fast way of either width from `state`, a line start.
+LinesCopied fast_copy_from(std::string_view text, std::string_view start, const char* padded,
+                           std::size_t indent, std::span<char> out, CopyState state,
+                           [[maybe_unused]] bool wide) {
+#if LINE_SCAN_WIDE
+  if (wide) return wide_copy_at(text, start, padded, indent, out, state);
+#endif
+  return narrow_copy_at(text, start, padded, indent, out, state);
+}
+
+// The entries the fast ways do not take directly: a copy that begins inside
+// a line, an indentation not padded or longer than the padding.
+[[gnu::noinline]] LinesCopied indent_copy_other(std::string_view text, std::string_view start,
+                                                std::string_view indentation, std::span<char> out,
+                                                bool at_line_start, bool padded_given, bool wide) {
+  CopyState state{0, 0, 0};
+  const std::size_t indent = indentation.size();
+  if (indent > padded_size) {
+    return lines_copy_rest(text, start, indentation, nullptr, out, state, at_line_start);
+  }
+  char padded_own[padded_size];
+  const char* padded = indentation.data();
+  if (!padded_given) {
+    std::memset(padded_own, ' ', padded_size);
+    std::memcpy(padded_own, indentation.data(), indent);
+    padded = padded_own;
+  }
+  if (!at_line_start && !line_rest_copy(text, out, state)) {
+    return {state.in, state.at, false, state.lines};
+  }
+  return fast_copy_from(text, start, padded, indent, out, state, wide);
+}
+
+bool fast_entry(std::string_view indentation, bool at_line_start, bool padded_given) {
+  return padded_given && at_line_start && indentation.size() <= padded_size;
 }
 
 }  // namespace
@@ -205,97 +453,47 @@ std::size_t line_start_find(std::string_view text, std::string_view start) {
   return size;
 }
 
-LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
-                              std::string_view indentation, std::span<char> out, bool at_line_start,
-                              bool padded_given) {
-  const char* const from = text.data();
-  const std::size_t size = text.size();
-  char* const to = out.data();
-  const std::size_t room = out.size();
-  const std::size_t indent = indentation.size();
-  const char first = start[0];
-  // A short indentation is stored as one fixed-size copy, padded.
-  constexpr std::size_t padded_size = 32;
-  char padded_own[padded_size];
-  const bool indent_short = indent <= padded_size;
-  const char* padded = padded_own;
-  if (padded_given && indent_short) {
-    padded = indentation.data();
-  } else if (indent_short) {
-    std::memset(padded_own, ' ', padded_size);
-    std::memcpy(padded_own, indentation.data(), indent);
+LinesCopied lines_indent_copy_narrow(std::string_view text, std::string_view start,
+                                     std::string_view indentation, std::span<char> out,
+                                     bool at_line_start, bool padded_given) {
+  if (!fast_entry(indentation, at_line_start, padded_given)) {
+    return indent_copy_other(text, start, indentation, out, at_line_start, padded_given, false);
   }
-  constexpr std::size_t step = 32;
-  std::size_t in = 0;
-  std::size_t at = 0;
-  std::size_t lines = 0;
-  for (;;) {
-    if (at_line_start) {
-      if (in == size || (from[in] == first && start_at(text, in, start))) break;
-      if (indent_short) {
-        if (room - at < padded_size) break;
-        std::memcpy(to + at, padded, padded_size);
-      } else {
-        if (room - at < indent) break;
-        std::memcpy(to + at, indentation.data(), indent);
-      }
-      at += indent;
-      if (indent_short) {
-        const Copied copied =
-            indent <= width ? blocks_indent_copy<false>(text, out, in, at, padded, indent, first)
-                            : blocks_indent_copy<true>(text, out, in, at, padded, indent, first);
-        in = copied.in;
-        at = copied.at;
-        lines += copied.lines;
-        if (copied.at_line_start) continue;
-      }
-    }
-    // The line, a step at a time: each copies 32 bytes and keeps the part
-    // up to the newline. Neither the text's end nor the room's is passed.
-    const std::size_t ahead = std::min(size - in, room - at);
-    const char* source = from + in;
-    char* target = to + at;
-    const char* const source_end = source + ahead;
-    at_line_start = false;
-    while (static_cast<std::size_t>(source_end - source) >= step) {
-      std::memcpy(target, source, step);
-      const std::uint32_t bits = newline_bits(source);
-      if (bits == 0) {
-        source += step;
-        target += step;
-        continue;
-      }
-      const std::size_t length = static_cast<std::size_t>(std::countr_zero(bits)) + 1;
-      source += length;
-      target += length;
-      at_line_start = true;
-      ++lines;
-      break;
-    }
-    in = static_cast<std::size_t>(source - from);
-    at = static_cast<std::size_t>(target - to);
-    if (at_line_start) continue;
-    // Less than a step before one of the ends.
-    const void* newline = std::memchr(source, '\n', size - in);
-    const std::size_t length =
-        newline == nullptr
-            ? size - in
-            : static_cast<std::size_t>(static_cast<const char*>(newline) - source) + 1;
-    if (length > room - at) {
-      // The room ends first: as much of the line as fits.
-      const std::size_t fits = room - at;
-      std::memcpy(target, source, fits);
-      return {in + fits, at + fits, false, lines};
-    }
-    std::memcpy(target, source, length);
-    in += length;
-    at += length;
-    if (newline == nullptr) return {in, at, false, lines};
-    at_line_start = true;
-    ++lines;
-  }
-  return {in, at, true, lines};
+  return narrow_copy_at(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
 }
+
+namespace line_scan_detail {
+
+#if LINE_SCAN_WIDE
+namespace {
+// Asked once, before main.
+bool wide_vectors_check() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+}
+}  // namespace
+
+const bool wide_vectors = wide_vectors_check();
+
+[[gnu::target("avx2,bmi")]] LinesCopied lines_indent_copy_wide(
+    std::string_view text, std::string_view start, std::string_view indentation,
+    std::span<char> out, bool at_line_start, bool padded_given) {
+  if (!fast_entry(indentation, at_line_start, padded_given)) {
+    return indent_copy_other(text, start, indentation, out, at_line_start, padded_given, true);
+  }
+  return wide_copy_from(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
+}
+#else
+const bool wide_vectors = false;
+
+LinesCopied lines_indent_copy_wide(std::string_view text, std::string_view start,
+                                   std::string_view indentation, std::span<char> out,
+                                   bool at_line_start, bool padded_given) {
+  return lines_indent_copy_narrow(text, start, indentation, out, at_line_start, padded_given);
+}
+#endif
+
+}  // namespace line_scan_detail
 
 std::size_t newline_count(std::string_view text) {
   const char* at = text.data();

@@ -58,6 +58,22 @@ struct LinesCopied {
   std::size_t lines;    // newlines among the bytes taken, counted on the way
 };
 
+// The same copy with the 16-byte vectors every build has, where
+// lines_indent_copy takes wider ones when the processor has them: for the
+// tests, which try both ways.
+LinesCopied lines_indent_copy_narrow(std::string_view text, std::string_view start,
+                                     std::string_view indentation, std::span<char> out,
+                                     bool at_line_start, bool padded = false);
+
+namespace line_scan_detail {
+// Whether lines_indent_copy takes the wider vectors, settled before main, and
+// the copy that takes them.
+extern const bool wide_vectors;
+LinesCopied lines_indent_copy_wide(std::string_view text, std::string_view start,
+                                   std::string_view indentation, std::span<char> out,
+                                   bool at_line_start, bool padded);
+}  // namespace line_scan_detail
+
 // Copies the lines of `text` into `out`, each behind `indentation`, starting
 // at a line start or, when `at_line_start` is false, inside a line (whose
 // indentation is written already). Stops before a line that begins with
@@ -65,6 +81,14 @@ struct LinesCopied {
 // or where `out` has too little room left for the next step. With `padded`,
 // the 32 bytes at indentation.data() may be read and hold the indentation
 // followed by blanks, which saves making that copy.
-LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
-                              std::string_view indentation, std::span<char> out, bool at_line_start,
-                              bool padded = false);
+// The choice is made where it is called: passing these arguments on costs
+// as much as a copy of a line or two.
+inline LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
+                                     std::string_view indentation, std::span<char> out,
+                                     bool at_line_start, bool padded = false) {
+  if (line_scan_detail::wide_vectors) {
+    return line_scan_detail::lines_indent_copy_wide(text, start, indentation, out, at_line_start,
+                                                    padded);
+  }
+  return lines_indent_copy_narrow(text, start, indentation, out, at_line_start, padded);
+}

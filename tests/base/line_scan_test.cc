@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,47 +59,81 @@ TEST(LineStartFind, AgreesWithASimpleSearchAtEveryOffset) {
 }
 
 // What lines_indent_copy writes for the lines of `text` up to the first that
-// begins with `start`, or the end: each behind the indentation.
+// begins with `start`, or the end: each behind the indentation, but for a
+// first line that the copy begins inside.
 std::pair<std::string, std::size_t> indent_copy_slowly(const std::string& text,
                                                        const std::string& start,
-                                                       const std::string& indentation) {
+                                                       const std::string& indentation,
+                                                       bool at_line_start = true) {
   std::string out;
   std::size_t at = 0;
-  while (at < text.size() && text.compare(at, start.size(), start) != 0) {
+  while (at < text.size() && !(at_line_start && text.compare(at, start.size(), start) == 0)) {
     const std::size_t newline = text.find('\n', at);
     const std::size_t end = newline == std::string::npos ? text.size() : newline + 1;
-    out += indentation + text.substr(at, end - at);
+    if (at_line_start) out += indentation;
+    out += text.substr(at, end - at);
     at = end;
+    at_line_start = true;
   }
   return {out, at};
 }
 
-// Copies through outputs of `room` bytes, starting afresh after each stop
-// as the flattener does, so that every stop inside a line is tried.
-// With `padded`, the indentation is given as the caller's blanks-padded copy.
-std::pair<std::string, std::size_t> indent_copy(const std::string& text, const std::string& start,
-                                                const std::string& indentation, std::size_t room,
-                                                bool padded = false) {
-  const std::string padded_copy = indentation + std::string(32, ' ');
+using IndentCopy = LinesCopied (*)(std::string_view, std::string_view, std::string_view,
+                                   std::span<char>, bool, bool);
+
+// Both ways of the copy: the one the processor takes, and the narrow one
+// every build has (the same where the processor has no wider vectors).
+const std::pair<const char*, IndentCopy> copy_ways[] = {
+    {"chosen",
+     [](std::string_view text, std::string_view start, std::string_view indentation,
+        std::span<char> out, bool at_line_start, bool padded) {
+       return lines_indent_copy(text, start, indentation, out, at_line_start, padded);
+     }},
+    {"narrow", lines_indent_copy_narrow},
+};
+
+// Copies through outputs of the rooms `rooms` gives, starting afresh after
+// each stop as the flattener does, so that stops inside lines are tried too.
+// The text and each output are allocations of their own size, so that the
+// sanitizer sees a read or write past either; bytes after the room must stay
+// as they were. With `padded`, the indentation is given as a blanks-padded
+// copy of 32 bytes, all that may be read.
+template <typename Rooms>
+std::pair<std::string, std::size_t> indent_copy(IndentCopy copy, const std::string& text,
+                                                const std::string& start,
+                                                const std::string& indentation, Rooms rooms,
+                                                bool padded = false, bool at_line_start = true) {
+  const std::vector<char> own_text(text.begin(), text.end());
+  const std::string_view whole(own_text.data(), own_text.size());
+  std::vector<char> padded_copy(indentation.begin(), indentation.end());
+  padded_copy.resize(std::max<std::size_t>(indentation.size(), 32), ' ');
   const std::string_view given =
-      padded ? std::string_view(padded_copy).substr(0, indentation.size()) : indentation;
+      padded ? std::string_view(padded_copy.data(), indentation.size()) : indentation;
+  constexpr std::size_t guard = 64;
   std::string out;
-  std::vector<char> buffer(room);
   std::size_t at = 0;
-  bool at_line_start = true;
   for (;;) {
-    const LinesCopied copied = lines_indent_copy(std::string_view(text).substr(at), start, given,
-                                                 buffer, at_line_start, padded);
+    const std::size_t room = rooms();
+    std::vector<char> buffer(room + guard, '\x5a');
+    const LinesCopied copied = copy(whole.substr(at), start, given,
+                                    std::span<char>(buffer.data(), room), at_line_start, padded);
+    EXPECT_LE(copied.written, room);
+    EXPECT_EQ(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(room), buffer.end(), '\x5a'),
+              static_cast<std::ptrdiff_t>(guard))
+        << "written past the room of " << room << " at " << at;
     out.append(buffer.data(), copied.written);
-    const std::string_view taken = std::string_view(text).substr(at, copied.read);
+    const std::string_view taken = whole.substr(at, copied.read);
     EXPECT_EQ(copied.lines, static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n')))
         << "lines counted from " << at;
     at += copied.read;
     at_line_start = copied.at_line_start;
     if (at == text.size()) break;
     if (copied.read == 0 && copied.written == 0) {
-      // Only a line that begins with the start stops the copy for good.
-      if (!at_line_start) ADD_FAILURE() << "no progress inside a line, at " << at;
+      // Only a line that begins with the start stops the copy for good; a
+      // room too small for an indentation and a step may stop it for now.
+      if (at_line_start && text.compare(at, start.size(), start) == 0) break;
+      if (room < indentation.size() + 32) continue;
+      ADD_FAILURE() << "no progress at " << at << ", room " << room;
       break;
     }
   }
@@ -120,11 +155,63 @@ TEST(LinesIndentCopy, AgreesWithASimpleCopy) {
       for (const std::size_t room : {48u, 64u, 100u, 1500u, 4096u, 65536u}) {
         if (room < indentation.size() + 32) continue;
         const auto expected = indent_copy_slowly(text, "//#", indentation);
-        for (const bool padded : {false, true}) {
-          EXPECT_EQ(indent_copy(text, "//#", indentation, room, padded), expected)
-              << round << " room " << room << " indentation " << indentation.size()
-              << (padded ? " padded" : "");
+        for (const auto& [way, copy] : copy_ways) {
+          for (const bool padded : {false, true}) {
+            EXPECT_EQ(indent_copy(
+                          copy, text, "//#", indentation, [&] { return room; }, padded),
+                      expected)
+                << way << " " << round << " room " << room << " indentation " << indentation.size()
+                << (padded ? " padded" : "");
+          }
         }
+      }
+    }
+  }
+}
+
+// Random lines of 0 to 80 bytes, some beginning with the start, with its
+// first bytes only or with its first byte doubled; indentations of 0 to 40
+// bytes; each output a room of its own, most of them short.
+TEST(LinesIndentCopy, AgreesWithASimpleCopyOnRandomLines) {
+  std::mt19937 random(11);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::string starts[] = {"//#", "/*@@", "#", "--@@x!!", "(*@@--*)", "<!--@@-->"};
+  const std::string bytes = std::string("  \t\rab/*#-@x!<") + '\0';
+  for (int round = 0; round < 3000; ++round) {
+    const std::string& start = starts[below(std::size(starts))];
+    const std::size_t stop_one_in = 2 + below(60);
+    std::string text;
+    for (std::size_t lines = below(round % 8 == 0 ? 200 : 24); lines > 0; --lines) {
+      std::string line;
+      const std::size_t kind = below(stop_one_in);
+      if (kind == 0) line = start;
+      if (kind == 1) line = start.substr(0, 1 + below(start.size()));
+      if (kind == 2) line = start.substr(0, 1) + start.substr(0, 1);
+      for (const std::size_t length = below(81); line.size() < length;) {
+        line += bytes[below(bytes.size())];
+      }
+      text += line;
+      if (lines > 1 || below(4) != 0) text += '\n';
+    }
+    std::string indentation;
+    for (std::size_t i = below(41); i > 0; --i) indentation += below(3) == 0 ? '\t' : ' ';
+    const bool at_line_start = below(8) != 0;
+    const auto expected = indent_copy_slowly(text, start, indentation, at_line_start);
+    const std::size_t least = indentation.size() + 32;
+    for (const auto& [way, copy] : copy_ways) {
+      for (const bool padded : {false, true}) {
+        // Most rooms short, one in eight too short for an indentation.
+        const auto rooms = [&] {
+          const std::size_t kind = below(8);
+          if (kind == 0) return 1 + below(least);
+          if (kind == 7) return std::size_t{1} << 16;
+          return least + below(kind <= 2 ? 64 : kind <= 4 ? 600 : 5000);
+        };
+        EXPECT_EQ(indent_copy(copy, text, start, indentation, rooms, padded, at_line_start),
+                  expected)
+            << way << " round " << round << " start " << start << " indentation "
+            << indentation.size() << (padded ? " padded" : "")
+            << (at_line_start ? "" : " inside a line");
       }
     }
   }
