@@ -7,9 +7,10 @@
 //
 //   long_bench [ROUNDS] [SCALE] [ONLY]
 //
-// ROUNDS defaults to 7; SCALE (default 1) multiplies every text size, so
-// that a smoke run can use 0.01; ONLY, when given, runs only the workloads
-// whose name holds it.
+// ROUNDS defaults to 7 (the loops over `hello` take three times as many,
+// see below); SCALE (default 1) multiplies every text size, so that a smoke
+// run can use 0.01; ONLY, when given, runs only the workloads whose name
+// holds it.
 //
 // The rows of every match (the loop `offset = start + length`) come in
 // series of texts that double in size, and each doubling's time ratio is
@@ -29,6 +30,8 @@
 //   the machine's other work (bandwidth taken by other processes comes and
 //   goes over seconds) weighs on every size alike, and a round's doubling
 //   compares samples taken over the same stretch of time.
+// - The loops over `hello` take three times the rounds: their medians moved
+//   by 0.2 from run to run with 7 rounds, and by a few hundredths with 21.
 // The other rows are one call per engine per round.
 #include <re2/re2.h>
 
@@ -279,12 +282,12 @@ RoundTimes workload_run(const Workload& w, const Settings& settings) {
 // as many of each size below, so that every sample reads as many bytes;
 // the calls of all sizes are spread evenly over the round, so that what the
 // machine does meanwhile weighs on every size alike.
-std::vector<RoundTimes> series_run(const std::vector<Workload>& series, int largest,
+std::vector<RoundTimes> series_run(const std::vector<Workload>& series, int largest, int rounds,
                                    const Settings& settings) {
   const std::size_t n = series.size();
   const int most = largest << (n - 1);  // calls of the smallest size per round
   std::vector<RoundTimes> times(n);
-  for (int round = 0; round < settings.rounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     std::vector<Turns> sums(n, Turns{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
     for (int call = 0; call < most; ++call)
       for (std::size_t i = 0; i < n; ++i) {
@@ -412,8 +415,9 @@ int main(int argc, char** argv) {
                    [&] { return pcre2_loop(pcre2, text); }, false, &flush});
     }
     // A call on the largest text takes a few milliseconds; four of them
-    // per sample, and 64 of the smallest.
-    doublings_add("every `hello`", hello_mbs, series_run(series, 4, settings));
+    // per sample, and 64 of the smallest. These loops are bound by memory,
+    // whose bandwidth other processes share: three times the rounds.
+    doublings_add("every `hello`", hello_mbs, series_run(series, 4, 3 * settings.rounds, settings));
     const std::string text = hellos_make(megabytes(10), 4096);
     workload_run(
         Workload{"last `hello`, 10 MB (others loop forwards)",
@@ -443,8 +447,10 @@ int main(int argc, char** argv) {
                                 [&] { return own_loop(own.get(), text); }, nullptr,
                                 [&] { return pcre2_loop(pcre2, text); }, false, &flush});
     }
-    // This library's calls take 40 ms and more: one of the largest text.
-    doublings_add("every `" + pattern + "`", abab_mbs, series_run(series, 1, settings));
+    // This library's calls take 40 ms and more, bound by the processor:
+    // one of the largest text per sample, and the rounds as asked.
+    doublings_add("every `" + pattern + "`", abab_mbs,
+                  series_run(series, 1, settings.rounds, settings));
   }
 
   // One match over the whole text.
