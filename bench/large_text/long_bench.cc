@@ -31,8 +31,8 @@
 //   goes over seconds) weighs on every size alike, and a round's doubling
 //   compares samples taken over the same stretch of time.
 // - The loops over `hello` take three times the rounds: on a shared machine
-//   a doubling's median ranged from 1.78 to 2.25 over six runs of 7 rounds,
-//   and from 1.88 to 2.10 over five of 21.
+//   a doubling's median ranged from 1.78 to 2.25 over seven runs of 7 rounds,
+//   and from 1.88 to 2.10 over six of 21.
 // The other rows are one call per engine per round.
 #include <re2/re2.h>
 
