@@ -7,11 +7,36 @@
 //
 //   long_bench [ROUNDS] [SCALE] [ONLY]
 //
-// ROUNDS defaults to 7; SCALE (default 1) multiplies every text size, so
-// that a smoke run can use 0.01; ONLY, when given, runs only the workloads
-// whose name holds it.
+// ROUNDS defaults to 7 (the loops over `hello` take three times as many,
+// see below); SCALE (default 1) multiplies every text size, so that a smoke
+// run can use 0.01; ONLY, when given, runs only the workloads whose name
+// holds it.
+//
+// The rows of every match (the loop `offset = start + length`) come in
+// series of texts that double in size, and each doubling's time ratio is
+// printed under the table. Their loops over `hello` take well under a
+// millisecond on the small texts and are bound by memory, so they are timed
+// with care, the same way for every engine and size:
+// - Before every timed call, outside the clock, a buffer twice the size of
+//   the last-level cache (or of the largest text, if larger) is read. Every
+//   call then starts with none of its text in the caches. Otherwise a text
+//   that fits the cache is still there from the engine before, and one
+//   that does not is not, so that the doubling across the cache's size
+//   looks worse than linear.
+// - A sample is the mean of several calls: as many of each size as read
+//   the same bytes as four calls of the largest text (one for the slow
+//   back-reference loops). The same for every engine.
+// - Within a round the calls of all sizes are interleaved evenly, so that
+//   the machine's other work (bandwidth taken by other processes comes and
+//   goes over seconds) weighs on every size alike, and a round's doubling
+//   compares samples taken over the same stretch of time.
+// - The loops over `hello` take three times the rounds: on a shared machine
+//   a doubling's median ranged from 1.78 to 2.25 over seven runs of 7 rounds,
+//   and from 1.88 to 2.10 over six of 21.
+// The other rows are one call per engine per round.
 #include <re2/re2.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -63,6 +88,34 @@ void peak_reset() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The last-level cache a core fills: what the kernel says of the first
+// core's, else the C library's figure (on some processors the sum over the
+// package, which only makes the flush longer), else a size above most.
+std::size_t last_level_cache_bytes() {
+  std::ifstream sysfs("/sys/devices/system/cpu/cpu0/cache/index3/size");
+  std::size_t kb = 0;
+  if (sysfs >> kb && kb > 0) return kb * 1024;
+  const long bytes = sysconf(_SC_LEVEL3_CACHE_SIZE);
+  return bytes > 0 ? static_cast<std::size_t>(bytes) : std::size_t{256} << 20;
+}
+
+// Reading a buffer twice the size of the caches leaves no line of a text
+// in them, whichever engine and size come next. It reads rather than
+// writes, so that no dirty line is written back during the next loop.
+class CacheFlush {
+ public:
+  explicit CacheFlush(std::size_t bytes) : buffer_(bytes, 1) {}
+  void operator()() const {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < buffer_.size(); i += 64) sum += buffer_[i];
+    sink_ = sum;
+  }
+
+ private:
+  std::vector<unsigned char> buffer_;
+  mutable volatile unsigned sink_ = 0;
+};
+
 using Clock = std::chrono::steady_clock;
 
 struct Timing {
@@ -71,7 +124,8 @@ struct Timing {
   long result;  // what the engine found, compared across engines
 };
 
-Timing timed(const std::function<long()>& call) {
+Timing timed(const std::function<long()>& call, const CacheFlush* flush) {
+  if (flush) (*flush)();
   peak_reset();
   const long before = status_kb("VmRSS:");
   const auto begin = Clock::now();
@@ -137,6 +191,7 @@ struct Workload {
   std::function<long()> re2;
   std::function<long()> pcre2;
   bool memory = false;
+  const CacheFlush* flush = nullptr;  // before every timed call
 };
 
 double median(std::vector<double> v) {
@@ -158,38 +213,53 @@ struct Settings {
   std::string only;
 };
 
+bool wanted(const Workload& w, const Settings& settings) {
+  return w.name.find(settings.only) != std::string::npos;
+}
+
+// One timed call of each engine in turn; their results must agree.
+struct Turns {
+  Timing own, re2, pcre2;
+};
+Turns turns_take(const Workload& w) {
+  const Timing a = timed(w.own, w.flush);
+  const Timing b = w.re2 ? timed(w.re2, w.flush) : Timing{0, 0, a.result};
+  const Timing c = timed(w.pcre2, w.flush);
+  if (a.result != b.result || a.result != c.result) {
+    std::fprintf(stderr, "long_bench: %s: flatten %ld, RE2 %ld, PCRE2 %ld\n", w.name.c_str(),
+                 a.result, b.result, c.result);
+    std::exit(1);
+  }
+  return Turns{a, b, c};
+}
+
 // The times of one workload's rounds, in order; none for a workload left out.
 struct RoundTimes {
-  std::vector<double> own, re2;
+  std::vector<double> own, re2, pcre2;
+  long own_kb = 0, re2_kb = 0, pcre2_kb = 0;
+
+  void add(const Turns& t) {
+    own.push_back(t.own.ms);
+    re2.push_back(t.re2.ms);
+    pcre2.push_back(t.pcre2.ms);
+    own_kb = std::max(own_kb, t.own.added_kb);
+    re2_kb = std::max(re2_kb, t.re2.added_kb);
+    pcre2_kb = std::max(pcre2_kb, t.pcre2.added_kb);
+  }
 };
 
-RoundTimes workload_run(const Workload& w, const Settings& settings) {
-  if (w.name.find(settings.only) == std::string::npos) return {};
-  const int rounds = settings.rounds;
-  std::vector<double> own, re2, pcre2, to_re2, to_pcre2;
-  long own_kb = 0, re2_kb = 0, pcre2_kb = 0;
-  for (int i = 0; i < rounds; ++i) {
-    const Timing a = timed(w.own);
-    const Timing b = w.re2 ? timed(w.re2) : Timing{0, 0, a.result};
-    const Timing c = timed(w.pcre2);
-    if (a.result != b.result || a.result != c.result) {
-      std::fprintf(stderr, "long_bench: %s: flatten %ld, RE2 %ld, PCRE2 %ld\n", w.name.c_str(),
-                   a.result, b.result, c.result);
-      std::exit(1);
-    }
-    own.push_back(a.ms);
-    re2.push_back(b.ms);
-    pcre2.push_back(c.ms);
-    to_re2.push_back(w.re2 ? a.ms / b.ms : 0);
-    to_pcre2.push_back(a.ms / c.ms);
-    own_kb = std::max(own_kb, a.added_kb);
-    re2_kb = std::max(re2_kb, b.added_kb);
-    pcre2_kb = std::max(pcre2_kb, c.added_kb);
+void row_print(const Workload& w, const RoundTimes& times) {
+  const std::vector<double>&own = times.own, &re2 = times.re2, &pcre2 = times.pcre2;
+  std::vector<double> to_re2, to_pcre2;
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    to_re2.push_back(w.re2 ? own[i] / re2[i] : 0);
+    to_pcre2.push_back(own[i] / pcre2[i]);
   }
   std::string memory = "";
   if (w.memory) {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%ld / %ld / %ld", own_kb, re2_kb, pcre2_kb);
+    std::snprintf(buffer, sizeof buffer, "%ld / %ld / %ld", times.own_kb, times.re2_kb,
+                  times.pcre2_kb);
     memory = buffer;
   }
   char re2_ms[32] = "none";
@@ -198,7 +268,45 @@ RoundTimes workload_run(const Workload& w, const Settings& settings) {
               median(pcre2), w.re2 ? ratio_text(to_re2).c_str() : "none",
               ratio_text(to_pcre2).c_str(), memory.c_str());
   std::fflush(stdout);
-  return RoundTimes{own, w.re2 ? re2 : std::vector<double>{}};
+}
+
+RoundTimes workload_run(const Workload& w, const Settings& settings) {
+  if (!wanted(w, settings)) return {};
+  RoundTimes times;
+  for (int i = 0; i < settings.rounds; ++i) times.add(turns_take(w));
+  row_print(w, times);
+  return times;
+}
+
+// One workload on texts of doubling size, smallest first. A size's sample
+// in a round is the mean of `largest` calls of the largest text and twice
+// as many of each size below, so that every sample reads as many bytes;
+// the calls of all sizes are spread evenly over the round, so that what the
+// machine does meanwhile weighs on every size alike.
+std::vector<RoundTimes> series_run(const std::vector<Workload>& series, int largest, int rounds,
+                                   const Settings& settings) {
+  const std::size_t n = series.size();
+  const int most = largest << (n - 1);  // calls of the smallest size per round
+  std::vector<RoundTimes> times(n);
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<Turns> sums(n, Turns{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    for (int call = 0; call < most; ++call)
+      for (std::size_t i = 0; i < n; ++i) {
+        // The i-th size, 2^i times the smallest, is called every 2^i-th time.
+        if (!wanted(series[i], settings) || call % (1 << i) != 0) continue;
+        const Turns t = turns_take(series[i]);
+        for (auto [sum, one] : {std::pair{&sums[i].own, &t.own}, std::pair{&sums[i].re2, &t.re2},
+                                std::pair{&sums[i].pcre2, &t.pcre2}}) {
+          sum->ms += one->ms / (most >> i);
+          sum->added_kb = std::max(sum->added_kb, one->added_kb);
+        }
+      }
+    for (std::size_t i = 0; i < n; ++i)
+      if (wanted(series[i], settings)) times[i].add(sums[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (wanted(series[i], settings)) row_print(series[i], times[i]);
+  return times;
 }
 
 // Per round, how many times as long the larger text took: the median and
@@ -207,7 +315,7 @@ std::string doubling_text(const RoundTimes& smaller, const RoundTimes& larger) {
   std::vector<double> own, re2;
   for (std::size_t i = 0; i < smaller.own.size(); ++i) {
     own.push_back(larger.own[i] / smaller.own[i]);
-    if (i < smaller.re2.size()) re2.push_back(larger.re2[i] / smaller.re2[i]);
+    if (smaller.re2[i] > 0) re2.push_back(larger.re2[i] / smaller.re2[i]);
   }
   return ratio_text(own) + (re2.empty() ? "" : ", RE2 " + ratio_text(re2));
 }
@@ -282,25 +390,35 @@ int main(int argc, char** argv) {
 
   // Each doubling of the iterated text, printed under the table.
   std::vector<std::string> doublings;
+  auto doublings_add = [&doublings](const std::string& what, const std::vector<double>& mbs,
+                                    const std::vector<RoundTimes>& times) {
+    for (std::size_t i = 1; i < times.size(); ++i)
+      if (!times[i - 1].own.empty() && !times[i].own.empty())
+        doublings.push_back(what + ", " + std::to_string(static_cast<int>(mbs[i - 1])) + " to " +
+                            std::to_string(static_cast<int>(mbs[i])) + " MB: flatten " +
+                            doubling_text(times[i - 1], times[i]));
+  };
+  const std::vector<double> hello_mbs{2, 4, 8, 16, 32}, abab_mbs{2, 4, 8};
+  const CacheFlush flush(2 * std::max(last_level_cache_bytes(), megabytes(hello_mbs.back())));
   {
     const std::string pattern = "hello";
     RegexPtr own = own_compile(pattern);
     const RE2 re2(pattern);
     const Pcre2 pcre2(pattern);
-    RoundTimes smaller;
-    for (double mb : {2.0, 4.0, 8.0, 16.0, 32.0}) {
-      const std::string text = hellos_make(megabytes(mb), 4096);
-      const RoundTimes times = workload_run(
-          Workload{"every `hello`, " + std::to_string(static_cast<int>(mb)) + " MB",
+    std::vector<std::string> texts;
+    for (double mb : hello_mbs) texts.push_back(hellos_make(megabytes(mb), 4096));
+    std::vector<Workload> series;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      series.push_back(
+          Workload{"every `hello`, " + std::to_string(static_cast<int>(hello_mbs[i])) + " MB",
                    [&] { return own_loop(own.get(), text); }, [&] { return re2_loop(re2, text); },
-                   [&] { return pcre2_loop(pcre2, text); }},
-          settings);
-      if (!smaller.own.empty() && !times.own.empty())
-        doublings.push_back("every `hello`, " + std::to_string(static_cast<int>(mb / 2)) + " to " +
-                            std::to_string(static_cast<int>(mb)) + " MB: flatten " +
-                            doubling_text(smaller, times));
-      smaller = times;
+                   [&] { return pcre2_loop(pcre2, text); }, false, &flush});
     }
+    // A call on the largest text takes a few milliseconds; four of them
+    // per sample, and 64 of the smallest. These loops are bound by memory,
+    // whose bandwidth other processes share: three times the rounds.
+    doublings_add("every `hello`", hello_mbs, series_run(series, 4, 3 * settings.rounds, settings));
     const std::string text = hellos_make(megabytes(10), 4096);
     workload_run(
         Workload{"last `hello`, 10 MB (others loop forwards)",
@@ -319,21 +437,21 @@ int main(int argc, char** argv) {
     const std::string pattern = "(ab)\\1";
     RegexPtr own = own_compile(pattern);
     const Pcre2 pcre2(pattern);
-    RoundTimes smaller;
-    for (double mb : {2.0, 4.0, 8.0}) {
-      const std::string text = ababs_make(megabytes(mb), 256);
-      const RoundTimes times =
-          workload_run(Workload{"every `" + pattern + "`, " + std::to_string(static_cast<int>(mb)) +
+    std::vector<std::string> texts;
+    for (double mb : abab_mbs) texts.push_back(ababs_make(megabytes(mb), 256));
+    std::vector<Workload> series;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      series.push_back(Workload{"every `" + pattern + "`, " +
+                                    std::to_string(static_cast<int>(abab_mbs[i])) +
                                     " MB (RE2: no back-references)",
                                 [&] { return own_loop(own.get(), text); }, nullptr,
-                                [&] { return pcre2_loop(pcre2, text); }},
-                       settings);
-      if (!smaller.own.empty() && !times.own.empty())
-        doublings.push_back("every `" + pattern + "`, " + std::to_string(static_cast<int>(mb / 2)) +
-                            " to " + std::to_string(static_cast<int>(mb)) + " MB: flatten " +
-                            doubling_text(smaller, times));
-      smaller = times;
+                                [&] { return pcre2_loop(pcre2, text); }, false, &flush});
     }
+    // This library's calls take 40 ms and more, bound by the processor:
+    // one of the largest text per sample, and the rounds as asked.
+    doublings_add("every `" + pattern + "`", abab_mbs,
+                  series_run(series, 1, settings.rounds, settings));
   }
 
   // One match over the whole text.
