@@ -330,6 +330,7 @@ template <bool two_stores>
     return {state.in, state.at, true, lines};
   }
   const __m256i newline = _mm256_set1_epi8('\n');
+  const __m256i firsts = _mm256_set1_epi8(first);
   const __m256i indentation = wide_load(padded);
   wide_store(next_target - 1, indentation);
   next_target += indent;
@@ -349,29 +350,44 @@ template <bool two_stores>
       wide_store(next_target - 1, bytes);
       auto newlines =
           static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, newline)));
+      // The lines that may begin with `start`, known for the whole block: a
+      // block where none does takes no look at its lines one by one.
+      const auto starts = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(wide_load(next), firsts)));
+      if ((newlines & starts) != 0) {
+        for (; newlines != 0; newlines &= newlines - 1) {
+          const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
+          ++lines;
+          if ((starts >> line & 1) != 0 && line_stops(next + line, end, start)) {
+            return {static_cast<std::size_t>(next + line - from),
+                    static_cast<std::size_t>(next_target + line - to), true, lines};
+          }
+          wide_store(next_target + line, indentation);
+          next_target += indent;
+          wide_store(next_target + line, wide_load(next + line));
+        }
+        continue;
+      }
       // The first newline without a branch, as whether a block ends a line
       // is hard to foresee: without one, the stores are made at the next
       // block, whose own stores then overwrite them.
-      const auto first_line = static_cast<std::uint32_t>(std::countr_zero(newlines));
-      std::size_t ended = newlines != 0;
-      __asm__("" : "+r"(ended));  // kept a value: the compilers would branch on it
-      if ((static_cast<std::size_t>(next[first_line] == first) & ended) == 0) {
-        lines += ended;
-        wide_store(next_target + first_line, indentation);
-        next_target += indent & (0 - ended);
-        wide_store(next_target + first_line, wide_load(next + first_line));
-        newlines &= newlines - 1;
-      }
-      for (; newlines != 0; newlines &= newlines - 1) {
+      const std::size_t first_line = static_cast<std::uint32_t>(std::countr_zero(newlines));
+      // All ones when the block holds a newline: the count is 32 for none,
+      // the one count with that bit.
+      const std::size_t ended = (first_line >> 5) - 1;
+      lines += ended & 1;
+      wide_store(next_target + first_line, indentation);
+      next_target += indent & ended;
+      wide_store(next_target + first_line, wide_load(next + first_line));
+      for (newlines &= newlines - 1; newlines != 0; newlines &= newlines - 1) {
         const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
         ++lines;
-        if (next[line] == first && line_stops(next + line, end, start)) {
-          return {static_cast<std::size_t>(next + line - from),
-                  static_cast<std::size_t>(next_target + line - to), true, lines};
-        }
         wide_store(next_target + line, indentation);
         next_target += indent;
         wide_store(next_target + line, wide_load(next + line));
+        // Counted here: the compilers would work both out again after the
+        // loop, a multiplication and a count of bits dearer than the adds.
+        __asm__("" : "+r"(next_target), "+r"(lines));
       }
     }
   }
