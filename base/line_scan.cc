@@ -541,6 +541,13 @@ std::size_t newline_count(std::string_view text) {
   for (; static_cast<std::size_t>(end - at) >= width; at += width) {
     count += static_cast<std::size_t>(std::popcount(bytes_match(bytes_load(at), newline)));
   }
+  // The last few bytes as the end of the text's last 16, those counted
+  // already shifted out; a shorter text one byte at a time.
+  const auto left = static_cast<std::size_t>(end - at);
+  if (left != 0 && text.size() >= width) {
+    return count + static_cast<std::size_t>(std::popcount(
+                       bytes_match(bytes_load(end - width), newline) >> (width - left)));
+  }
   for (; at != end; ++at) count += *at == '\n' ? 1 : 0;
   return count;
 }
