@@ -355,6 +355,9 @@ template <bool counted>
   const __m256i indentation = wide_load(padded);
   wide_store(next_target - 1, indentation);
   next_target += indent;
+  // How far a block's first newline moves the output on: by an indentation,
+  // or not at all for a block without one.
+  const std::size_t shifts[2] = {indent, 0};
   // The lines passed when the copy stands at `source` and `target`, with
   // the indentation of the line there stored (`indented`) or not.
   const auto lines_passed = [&](const char* source, const char* target, bool indented) {
@@ -404,12 +407,11 @@ template <bool counted>
       // is hard to foresee: without one, the stores are made at the next
       // block, whose own stores then overwrite them.
       const std::size_t first_line = static_cast<std::uint32_t>(std::countr_zero(newlines));
-      // All ones when the block holds a newline: the count is 32 for none,
-      // the one count with that bit.
-      const std::size_t ended = (first_line >> 5) - 1;
-      if constexpr (counted) lines += ended & 1;
+      // The count is 32 for none, the one count with that bit.
+      const std::size_t none = first_line >> 5;
+      if constexpr (counted) lines += none ^ 1;
       wide_store(next_target + first_line, indentation);
-      next_target += indent & ended;
+      next_target += shifts[none];
       wide_store(next_target + first_line, wide_load(next + first_line));
       for (newlines &= newlines - 1; newlines != 0; newlines &= newlines - 1) {
         const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
