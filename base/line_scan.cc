@@ -1,6 +1,7 @@
 #include "base/line_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -152,6 +153,23 @@ std::size_t blocks_allowed(std::size_t left, std::size_t room, std::size_t inden
   const std::size_t blocks = (left - beyond) / block;
   if (room - beyond >= blocks * (block * (indent + 1))) return blocks;
   return (room - beyond) >> (std::bit_width(indent) + std::bit_width(block - 1));
+}
+
+// n / d for a multiple n of d, 1 <= d <= 32, without a division: a shift
+// and a product with the inverse of d's odd part modulo 2^64.
+constexpr auto odd_inverses = [] {
+  std::array<std::uint64_t, 16> inverses{};
+  for (std::uint64_t odd = 1; odd < 32; odd += 2) {
+    std::uint64_t inverse = odd;  // right in 3 bits, each step doubles them
+    for (int step = 0; step < 5; ++step) inverse *= 2 - odd * inverse;
+    inverses[odd / 2] = inverse;
+  }
+  return inverses;
+}();
+
+[[maybe_unused]] std::size_t multiple_divide(std::size_t n, std::size_t d) {
+  const int twos = std::countr_zero(d);
+  return (n >> twos) * odd_inverses[(d >> twos) / 2];
 }
 
 // Copies the rest of the line at `state` up to its newline, a step of 32
@@ -311,7 +329,10 @@ template <bool two_stores>
 }
 
 // The fast way in blocks of 32 bytes, each a single vector, and the padded
-// indentation one store.
+// indentation one store. Unless `counted`, the lines passed are not counted
+// on the way but worked out at the end from how far the output ran ahead of
+// the text, an indentation (not empty) a line.
+template <bool counted>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline LinesCopied wide_copy_from(
     std::string_view text, std::string_view start, const char* padded, std::size_t indent,
     std::span<char> out, CopyState state) {
@@ -330,48 +351,77 @@ template <bool two_stores>
     return {state.in, state.at, true, lines};
   }
   const __m256i newline = _mm256_set1_epi8('\n');
+  const __m256i firsts = _mm256_set1_epi8(first);
   const __m256i indentation = wide_load(padded);
   wide_store(next_target - 1, indentation);
   next_target += indent;
+  // How far a block's first newline moves the output on: by an indentation,
+  // or not at all for a block without one.
+  const std::size_t shifts[2] = {indent, 0};
+  // The lines passed when the copy stands at `source` and `target`, with
+  // the indentation of the line there stored (`indented`) or not.
+  const auto lines_passed = [&](const char* source, const char* target, bool indented) {
+    if constexpr (counted) return lines;
+    const auto ahead = static_cast<std::size_t>(target - (to + state.at)) -
+                       static_cast<std::size_t>(source - (from + state.in));
+    return state.lines + multiple_divide(ahead, indent) - (indented ? 1 : 0);
+  };
   for (;;) {
     const std::size_t blocks =
         blocks_allowed<block>(static_cast<std::size_t>(end - (next - 1)),
                               static_cast<std::size_t>(out_end - (next_target - 1)), indent);
     if (blocks == 0) {
-      return lines_copy_rest(text, start, std::string_view(padded, indent), padded, out,
-                             {static_cast<std::size_t>(next - 1 - from),
-                              static_cast<std::size_t>(next_target - 1 - to), lines},
-                             false);
+      return lines_copy_rest(
+          text, start, std::string_view(padded, indent), padded, out,
+          {static_cast<std::size_t>(next - 1 - from),
+           static_cast<std::size_t>(next_target - 1 - to), lines_passed(next, next_target, true)},
+          false);
     }
     for (const char* const last = next + blocks * block; next != last;
          next += block, next_target += block) {
       const __m256i bytes = wide_load(next - 1);
       wide_store(next_target - 1, bytes);
-      auto newlines =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, newline)));
+      const __m256i newline_bytes = _mm256_cmpeq_epi8(bytes, newline);
+      auto newlines = static_cast<std::uint32_t>(_mm256_movemask_epi8(newline_bytes));
+      // Whether a line of the block may begin with `start`, asked for the
+      // whole block: a block where none does takes no look at its lines one
+      // by one.
+      const __m256i start_bytes = _mm256_cmpeq_epi8(wide_load(next), firsts);
+      if (_mm256_testz_si256(newline_bytes, start_bytes) == 0) {
+        const auto starts = static_cast<std::uint32_t>(_mm256_movemask_epi8(start_bytes));
+        for (; newlines != 0; newlines &= newlines - 1) {
+          const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
+          if constexpr (counted) ++lines;
+          if ((starts >> line & 1) != 0 && line_stops(next + line, end, start)) {
+            return {static_cast<std::size_t>(next + line - from),
+                    static_cast<std::size_t>(next_target + line - to), true,
+                    lines_passed(next, next_target, false)};
+          }
+          wide_store(next_target + line, indentation);
+          next_target += indent;
+          wide_store(next_target + line, wide_load(next + line));
+        }
+        continue;
+      }
       // The first newline without a branch, as whether a block ends a line
       // is hard to foresee: without one, the stores are made at the next
       // block, whose own stores then overwrite them.
-      const auto first_line = static_cast<std::uint32_t>(std::countr_zero(newlines));
-      std::size_t ended = newlines != 0;
-      __asm__("" : "+r"(ended));  // kept a value: the compilers would branch on it
-      if ((static_cast<std::size_t>(next[first_line] == first) & ended) == 0) {
-        lines += ended;
-        wide_store(next_target + first_line, indentation);
-        next_target += indent & (0 - ended);
-        wide_store(next_target + first_line, wide_load(next + first_line));
-        newlines &= newlines - 1;
-      }
-      for (; newlines != 0; newlines &= newlines - 1) {
+      const std::size_t first_line = static_cast<std::uint32_t>(std::countr_zero(newlines));
+      // The count is 32 for none, the one count with that bit.
+      const std::size_t none = first_line >> 5;
+      if constexpr (counted) lines += none ^ 1;
+      wide_store(next_target + first_line, indentation);
+      next_target += shifts[none];
+      wide_store(next_target + first_line, wide_load(next + first_line));
+      for (newlines &= newlines - 1; newlines != 0; newlines &= newlines - 1) {
         const auto line = static_cast<std::uint32_t>(std::countr_zero(newlines));
-        ++lines;
-        if (next[line] == first && line_stops(next + line, end, start)) {
-          return {static_cast<std::size_t>(next + line - from),
-                  static_cast<std::size_t>(next_target + line - to), true, lines};
-        }
+        if constexpr (counted) ++lines;
         wide_store(next_target + line, indentation);
         next_target += indent;
         wide_store(next_target + line, wide_load(next + line));
+        // Moved on here: the compilers would work it (and the count) out
+        // again after the loop, a multiplication dearer than the adds.
+        __asm__("" : "+r"(next_target), "+r"(lines));
       }
     }
   }
@@ -381,7 +431,8 @@ template <bool two_stores>
 [[gnu::target("avx2,bmi"), gnu::noinline]] LinesCopied wide_copy_at(
     std::string_view text, std::string_view start, const char* padded, std::size_t indent,
     std::span<char> out, CopyState state) {
-  return wide_copy_from(text, start, padded, indent, out, state);
+  return indent != 0 ? wide_copy_from<false>(text, start, padded, indent, out, state)
+                     : wide_copy_from<true>(text, start, padded, indent, out, state);
 }
 #endif
 
@@ -478,10 +529,10 @@ const bool wide_vectors = wide_vectors_check();
 [[gnu::target("avx2,bmi")]] LinesCopied lines_indent_copy_wide(
     std::string_view text, std::string_view start, std::string_view indentation,
     std::span<char> out, bool at_line_start, bool padded_given) {
-  if (!fast_entry(indentation, at_line_start, padded_given)) {
+  if (!fast_entry(indentation, at_line_start, padded_given) || indentation.empty()) {
     return indent_copy_other(text, start, indentation, out, at_line_start, padded_given, true);
   }
-  return wide_copy_from(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
+  return wide_copy_from<false>(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
 }
 #else
 const bool wide_vectors = false;
@@ -524,6 +575,13 @@ std::size_t newline_count(std::string_view text) {
   // The rest a block of 16 at a time: most counts are of a few lines.
   for (; static_cast<std::size_t>(end - at) >= width; at += width) {
     count += static_cast<std::size_t>(std::popcount(bytes_match(bytes_load(at), newline)));
+  }
+  // The last few bytes as the end of the text's last 16, those counted
+  // already shifted out; a shorter text one byte at a time.
+  const auto left = static_cast<std::size_t>(end - at);
+  if (left != 0 && text.size() >= width) {
+    return count + static_cast<std::size_t>(std::popcount(
+                       bytes_match(bytes_load(end - width), newline) >> (width - left)));
   }
   for (; at != end; ++at) count += *at == '\n' ? 1 : 0;
   return count;

@@ -55,7 +55,7 @@ struct LinesCopied {
   std::size_t read;     // bytes of the text taken
   std::size_t written;  // bytes of `out` filled
   bool at_line_start;   // the copy stopped between two lines
-  std::size_t lines;    // newlines among the bytes taken, counted on the way
+  std::size_t lines;    // newlines among the bytes taken
 };
 
 // The same copy with the 16-byte vectors every build has, where

@@ -262,7 +262,8 @@ TEST(LastNewlineFind, FindsTheLastNewlineOnly) {
 }
 
 // Counted 64 bytes a step with per-byte lanes that a sum empties every 63
-// steps: lengths and starts around those sizes, newlines dense and sparse.
+// steps, the rest 16 bytes a block and the last few bytes as the end of a
+// block: lengths and starts around those sizes, newlines dense and sparse.
 TEST(NewlineCount, CountsEveryNewlineOnce) {
   std::mt19937 random(7);
   std::string text(70'000, 'x');
@@ -271,7 +272,7 @@ TEST(NewlineCount, CountsEveryNewlineOnce) {
   for (const std::string* source : {&text, &dense}) {
     for (const std::size_t from : {0u, 1u, 15u, 63u}) {
       for (const std::size_t length :
-           {0u, 1u, 63u, 64u, 65u, 4031u, 4032u, 4033u, 16'129u, 19'000u}) {
+           {0u, 1u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 4031u, 4032u, 4033u, 16'129u, 19'000u}) {
         const std::string_view piece = std::string_view(*source).substr(from, length);
         const auto slowly = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
         EXPECT_EQ(newline_count(piece), slowly) << from << " " << length;
