@@ -585,6 +585,39 @@ TEST_F(Flattening, FoldLinesInOneStepReadAsTheDecoderDoes) {
   }
 }
 
+// Folds nested deeper than the room the open folds start with: each fold
+// end writes the indentation of the fold it closes and brings back the one
+// of the fold around it, read in one step or by the decoder.
+TEST_F(Flattening, DeepFoldsCloseToTheirOwnIndentation) {
+  const auto indentation = [](int columns) {
+    const int tabs = columns > 0 ? (columns - 1) / 8 : 0;
+    return std::string(static_cast<std::size_t>(tabs), '\t') +
+           std::string(static_cast<std::size_t>(columns - tabs * 8), ' ');
+  };
+  constexpr int depth = 70;
+  std::string top;
+  std::string expected;
+  for (int level = 1; level <= depth; ++level) {
+    const std::string name = std::to_string(level);
+    top += "#Slevel " + name + ":" + name + "\nin " + name + "\n";
+    expected +=
+        indentation(level) + "{{{ level " + name + "\n" + indentation(level) + "in " + name + "\n";
+  }
+  for (int level = depth; level >= 1; --level) {
+    top += "#E\nafter " + std::to_string(level) + "\n";
+    expected += indentation(level) + "}}}\n" + indentation(level - 1) + "after " +
+                std::to_string(level) + "\n";
+  }
+  write("top.txt", top);
+  for (const std::size_t blocks :
+       {std::size_t{2}, std::size_t{7}, LineReader::default_block_size}) {
+    block_size = blocks;
+    const auto result = flatten("top.txt");
+    EXPECT_FALSE(result.second) << *result.second;
+    EXPECT_EQ(result.first, expected) << "blocks of " << blocks;
+  }
+}
+
 // In a file of mixed line ends, each -L marker ends as the line it names,
 // a fold line or a plain line, whichever line end the one before it had.
 TEST_F(Flattening, LineMarkersEndAsTheLineTheyName) {
