@@ -527,10 +527,10 @@ TEST_F(Flattening, FoldLinesEndAsTheirReservedComments) {
 
 // Fold lines taken whole from the block read as the decoder reads them when
 // blocks of two bytes cut every reserved comment: titles short and long,
-// with escapes anywhere, numbers of no digit to three, without a ':' before
-// the line's end, CR LF lines, and the block's end anywhere in them. A
-// longer comment start, compared as words, finds the same lines, and near
-// misses stay plain lines.
+// with escapes anywhere, codes 0 and 256 that cut them, numbers of no
+// digit to three, without a ':' before the line's end, CR LF lines, and the
+// block's end anywhere in them. A longer comment start, compared as words,
+// finds the same lines, and near misses stay plain lines.
 TEST_F(Flattening, FoldLinesInOneStepReadAsTheDecoderDoes) {
   const std::string lines[] = {
       "top line",
@@ -555,6 +555,8 @@ TEST_F(Flattening, FoldLinesInOneStepReadAsTheDecoderDoes) {
       "plain: with a colon:4",
       "#E",
       "#Scut\\0;here:5",
+      "#E",
+      "#Scut by a code of 256\\256;here:5",
       "#E",
       "#E",
       "#E",
