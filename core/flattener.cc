@@ -1,5 +1,6 @@
 #include "core/flattener.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -57,6 +58,35 @@ struct OpenFold {
   std::uint64_t line;  // of its fold start, named when the fold is left open
 };
 
+// The folds whose fold ends are still to come, of all levels, innermost
+// last. Its room is never given back, so that a push is nearly always a
+// store alone: there is one at every fold start.
+class FoldStack {
+ public:
+  std::size_t size() const { return depth_; }
+  const OpenFold& back() const { return slots_[depth_ - 1]; }
+  void push(const Placement& outer, std::uint64_t line) {
+    if (depth_ == room_) grow();
+    slots_[depth_] = {outer, line};
+    ++depth_;
+  }
+  // Not empty.
+  const OpenFold& pop() { return slots_[--depth_]; }
+
+ private:
+  [[gnu::noinline]] void grow() {
+    const std::size_t room = room_ * 2 + 16;
+    auto slots = std::make_unique<OpenFold[]>(room);
+    std::copy(slots_.get(), slots_.get() + depth_, slots.get());
+    slots_ = std::move(slots);
+    room_ = room;
+  }
+
+  std::unique_ptr<OpenFold[]> slots_;
+  std::size_t room_ = 0;
+  std::size_t depth_ = 0;
+};
+
 // One file being flattened: the input, or a nested file of a virtual fold.
 struct FileLevel {
   // `owned_stream` is empty for an input, which the run closes.
@@ -110,40 +140,12 @@ struct FileLevel {
   Placement resumed{};
 };
 
-// A level's reserved comment start, as lines are compared with it: one of
-// 4 to 8 bytes, the usual, as two overlapping words held here.
-class CommentStart {
- public:
-  explicit CommentStart(std::string_view text)
-      : text_(text), words_(text.size() >= 4 && text.size() <= 8) {
-    if (words_) {
-      std::memcpy(&head_, text.data(), 4);
-      std::memcpy(&tail_, text.data() + text.size() - 4, 4);
-    }
-  }
-
-  std::string_view text() const { return text_; }
-  std::size_t size() const { return text_.size(); }
-
-  // Whether the line at the start of `rest` begins with it. A start never
-  // holds a newline, so the comparison may run on into the next line.
-  bool begins(std::string_view rest) const {
-    if (rest.size() < text_.size()) return false;
-    if (words_) {
-      std::uint32_t head, tail;
-      std::memcpy(&head, rest.data(), 4);
-      std::memcpy(&tail, rest.data() + text_.size() - 4, 4);
-      return head == head_ && tail == tail_;
-    }
-    return text_.empty() || (rest[0] == text_[0] && start_matches(rest.data(), text_));
-  }
-
- private:
-  std::string_view text_;
-  bool words_;
-  std::uint32_t head_ = 0;
-  std::uint32_t tail_ = 0;
-};
+// Whether the line at the start of `rest` begins with the comment start. A
+// start never holds a newline, so the comparison may run on into the next
+// line.
+bool comment_begins(std::string_view rest, std::string_view start) {
+  return rest.size() >= start.size() && start_matches(rest.data(), start);
+}
 
 class Flattening {
  public:
@@ -155,7 +157,10 @@ class Flattening {
         files_read_(run.files_read),
         block_size_(run.block_size),
         markers_(run.options.line_markers != 0),
-        fold_lines_plain_(!run.options.no_fold_lines && !run.options.colour),
+        fold_lines_put_(!run.options.no_fold_lines && !run.options.colour &&
+                        run.options.line_markers == 0),
+        open_folds_shown_(run.options.show_open_folds || run.options.show_all_folds),
+        closed_folds_shown_(run.options.show_all_folds),
         marker_due_(markers_) {}
 
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
@@ -219,17 +224,19 @@ class Flattening {
     return false;
   }
 
+  // Whether the fold of a fold start of kind `kind`, 'S' or 's', is shown.
+  bool fold_shown(char kind) const { return kind == 'S' ? open_folds_shown_ : closed_folds_shown_; }
+
   // A fold start: its lines go to `fold` until its fold end.
   void fold_push(const Placement& fold) {
-    folds_.push_back({inner_, comment_line_});
+    folds_.push(inner_, comment_line_);
     inner_ = fold;
   }
 
   // A fold end: gives the fold it closes, whose lines went to inner_.
   Placement fold_pop() {
     const Placement closing = inner_;
-    inner_ = folds_.back().outer;
-    folds_.pop_back();
+    inner_ = folds_.pop().outer;
     return closing;
   }
 
@@ -238,7 +245,7 @@ class Flattening {
   // line ends with a newline; a block may end inside a line, which the next
   // block goes on with.
   bool lines_run(FileLevel& file) {
-    const CommentStart start(file.comment_start);
+    const std::string_view start = file.comment_start;
     // Kept here, not in the level: every byte written could be its bytes.
     std::string_view rest = file.pending;
     bool nested = false;
@@ -248,7 +255,7 @@ class Flattening {
         if (nested) break;
         continue;
       }
-      if (start.begins(rest)) {
+      if (comment_begins(rest, start)) {
         comment_line_ = file.line_at(rest.data());
         if (fold_line_take(file, rest, start.size())) continue;
         reserved_comment_start(file, rest.substr(start.size()));
@@ -256,7 +263,7 @@ class Flattening {
       } else if (!inner_.visible || inner_.columns <= 0) {
         // Plain lines that pass unchanged or not at all, up to the next
         // reserved comment.
-        const std::size_t length = line_start_find(rest, start.text());
+        const std::size_t length = line_start_find(rest, start);
         // Hidden lines need no marker of their own: the fold end of their
         // hidden fold writes nothing either, and asks for one.
         if (inner_.visible) {
@@ -268,7 +275,7 @@ class Flattening {
         rest.remove_prefix(length);
       } else {
         if (marker_due_) source_mark(file, file.line_at(rest.data()), line_end(file, rest));
-        indented_lines_write(file, rest, start.text());
+        indented_lines_write(file, rest, start);
       }
     }
     file.pending = rest;
@@ -280,11 +287,13 @@ class Flattening {
   // every line that ends the run, which the steps of line_rest_run take.
   // Its kind letter follows the comment start, `start_size` bytes.
   bool fold_line_take(FileLevel& file, std::string_view& rest, std::size_t start_size) {
-    const char kind = rest[start_size];
-    const std::string_view text(rest.data() + start_size + 1, rest.size() - start_size - 1);
-    if (kind == 'S' || kind == 's') return fold_start_take(file, rest, text, kind);
-    if ((kind == 'E' || kind == 'e') && folds_.size() > file.fold_floor)
-      return fold_end_take(file, rest, text);
+    const char* const kind_at = rest.data() + start_size;
+    const std::string_view text(kind_at + 1, rest.size() - start_size - 1);
+    // The case bit makes 's' of 'S' and 's' alone, 'e' of 'E' and 'e' alone.
+    const char kind = *kind_at;
+    const char lower = static_cast<char>(kind | 0x20);
+    if (lower == 's') return fold_start_take(file, rest, text, kind);
+    if (lower == 'e' && folds_.size() > file.fold_floor) return fold_end_take(file, rest, text);
     return false;
   }
 
@@ -292,10 +301,9 @@ class Flattening {
   bool fold_start_take(FileLevel& file, std::string_view& rest, std::string_view text, char kind) {
     PlainTitle read;
     if (!plain_title_read(text, read, title_)) return false;
-    const LineEnd end = line_end_at(file, text, read.newline);
-    line_passed(file, rest, text, read.newline);
+    const LineEnd end = line_pass(file, rest, text.data() + read.newline);
     const int columns = columns_add(file.base, read.number);
-    const bool shown = (kind == 'S' && options_.show_open_folds) || options_.show_all_folds;
+    const bool shown = fold_shown(kind);
     const Placement fold = Placement::of(columns, inner_.visible && shown);
     if (inner_.visible) {
       fold_line(file, comment_line_, fold, shown ? "{{{ " : "... ", read.title, end);
@@ -311,8 +319,7 @@ class Flattening {
   bool fold_end_take(FileLevel& file, std::string_view& rest, std::string_view text) {
     const std::size_t newline = newline_near(text);
     if (newline == std::string_view::npos) return false;
-    const LineEnd end = line_end_at(file, text, newline);
-    line_passed(file, rest, text, newline);
+    const LineEnd end = line_pass(file, rest, text.data() + newline);
     const Placement closing = fold_pop();
     if (closing.visible) {
       fold_line(file, comment_line_, closing, "}}}", "", end);
@@ -322,20 +329,18 @@ class Flattening {
     return true;
   }
 
-  // How the line whose newline is at `newline` in `text` ends.
-  static LineEnd line_end_at(const FileLevel& file, std::string_view text, std::size_t newline) {
+  // Past a reserved comment's line, whose newline at `newline` lies in
+  // `rest`; gives how the line ends.
+  static LineEnd line_pass(FileLevel& file, std::string_view& rest, const char* newline) {
+    const char* const end = rest.data() + rest.size();
     // The newline the reader gives a last line that had none makes no CR LF.
-    const bool newline_own = !(newline + 1 == text.size() && file.reader.newline_added());
-    return newline_own && newline > 0 && text[newline - 1] == '\r' ? LineEnd::crlf : LineEnd::lf;
-  }
-
-  // Past a reserved comment's line, whose newline is at `newline` in `text`.
-  static void line_passed(FileLevel& file, std::string_view& rest, std::string_view text,
-                          std::size_t newline) {
-    rest = std::string_view(text.data() + newline + 1, text.size() - newline - 1);
+    // The byte before the newline is at least the kind letter.
+    const bool crlf = newline[-1] == '\r' && !(newline + 1 == end && file.reader.newline_added());
+    rest = std::string_view(newline + 1, static_cast<std::size_t>(end - newline - 1));
     // The line was counted at its start.
     ++file.line;
-    file.counted = rest.data();
+    file.counted = newline + 1;
+    return crlf ? LineEnd::crlf : LineEnd::lf;
   }
 
   // Plain lines behind the indentation, from a line start up to the next
@@ -460,7 +465,7 @@ class Flattening {
   bool reserved_comment_end(FileLevel& file, LineEnd end) {
     const int fold_columns = columns_add(file.base, decoder_.finish(end == LineEnd::crlf));
     if (kind_ == 'S' || kind_ == 's') {
-      const bool shown = (kind_ == 'S' && options_.show_open_folds) || options_.show_all_folds;
+      const bool shown = fold_shown(kind_);
       const Placement fold = Placement::of(fold_columns, inner_.visible && shown);
       if (inner_.visible) {
         fold_line(file, comment_line_, fold, shown ? "{{{ " : "... ", decoder_.text(), end);
@@ -555,7 +560,7 @@ class Flattening {
   // `file`. Most are put together in the buffer here, in one step.
   void fold_line(const FileLevel& file, std::uint64_t line, const Placement& fold,
                  std::string_view prefix, std::string_view text, LineEnd end) {
-    if (fold_lines_plain_ && !marker_due_ && fold.indentation_short) {
+    if (fold_lines_put_ && fold.indentation_short) {
       const std::size_t wanted = fold_line_room(fold.indentation, prefix, text);
       const std::span<char> room = output_.room(wanted);
       if (room.size() >= wanted) {
@@ -609,8 +614,12 @@ class Flattening {
   FileList* const files_read_;
   const std::size_t block_size_;
   const bool markers_;  // -L
-  // Fold lines are written, without colour: most go by fold_line_put.
-  const bool fold_lines_plain_;
+  // Fold lines are written, without colour or markers: most go by
+  // fold_line_put, asked for nothing else.
+  const bool fold_lines_put_;
+  // Which fold starts show their folds: an 'S' fold is open, an 's' closed.
+  const bool open_folds_shown_;
+  const bool closed_folds_shown_;
   // The next line written does not follow the last one written: some lines
   // wrote nothing, or another file's came between. Only with -L.
   bool marker_due_;
@@ -620,7 +629,7 @@ class Flattening {
   Placement inner_{};
 
   std::vector<std::unique_ptr<FileLevel>> levels_;
-  std::vector<OpenFold> folds_;  // of all levels, innermost last
+  FoldStack folds_;
   // A title and its first word are needed only until the fold line is
   // written and the nested file is open.
   std::array<char, title_limit + 1> title_{};

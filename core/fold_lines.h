@@ -87,7 +87,9 @@ inline char* fold_line_put(char* at, std::string_view indentation, std::string_v
   at += prefix.size();
   bytes_copy(at, text.data(), text.size());
   at += text.size();
-  at[0] = end == LineEnd::crlf ? '\r' : '\n';
-  at[1] = '\n';
-  return at + (end == LineEnd::crlf ? 2 : 1);
+  // Without branches: the newline goes over the CR when the line has none.
+  const std::size_t cr = end == LineEnd::crlf ? 1 : 0;
+  at[0] = '\r';
+  at[cr] = '\n';
+  return at + cr + 1;
 }

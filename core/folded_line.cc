@@ -65,27 +65,31 @@ std::size_t plain_run(std::string_view text) {
 
 bool escaped_title_read(std::string_view text, std::size_t stop, PlainTitle& read,
                         std::span<char, title_limit + 1> decoded) {
+  const char* const begin = text.data();
+  const std::size_t size = text.size();
   // Escapes make the title shorter than its text: a text that fits, fits.
-  std::size_t length = 0;  // decoded so far
-  std::size_t from = 0;    // of the text not yet decoded
-  while (stop < text.size() && text[stop] == '\\' && stop <= title_limit) {
-    const std::size_t run = stop - from;
-    bytes_copy(decoded.data() + length, text.data() + from, run);
-    length += run;
+  char* out = decoded.data();  // the end of what is decoded so far
+  std::size_t from = 0;        // of the text not yet decoded
+  while (stop < size && begin[stop] == '\\' && stop <= title_limit) {
+    bytes_copy(out, begin + from, stop - from);
+    out += stop - from;
     std::size_t at = stop + 1;
-    unsigned char code = 0;
-    for (; at < text.size() && digit_check(text[at]); ++at) {
-      code = static_cast<unsigned char>(code * 10 + (text[at] - '0'));
-    }
-    if (at == text.size() || code == 0 || text[at] == '\n' || text[at] == '\r' || text[at] == '\0')
+    unsigned code = 0;
+    for (; at < size && digit_check(begin[at]); ++at) code = code * 10 + (begin[at] - '0');
+    // Modulo 256, as the decoder keeps it.
+    code &= 0xff;
+    if (at == size || code == 0 || begin[at] == '\n' || begin[at] == '\r' || begin[at] == '\0')
       return false;
-    decoded[length++] = static_cast<char>(code);
+    *out++ = static_cast<char>(code);
     from = at + 1;  // the character after the digits is dropped
-    stop = from + title_stop_find(text.substr(from));
+    stop = from + title_stop_find(std::string_view(begin + from, size - from));
   }
-  if (stop == text.size() || text[stop] != ':' || stop > title_limit) return false;
-  bytes_copy(decoded.data() + length, text.data() + from, stop - from);
-  return plain_title_end(text, stop, std::string_view(decoded.data(), length + stop - from), read);
+  if (stop == size || begin[stop] != ':' || stop > title_limit) return false;
+  bytes_copy(out, begin + from, stop - from);
+  out += stop - from;
+  return plain_title_end(
+      text, stop, std::string_view(decoded.data(), static_cast<std::size_t>(out - decoded.data())),
+      read);
 }
 
 void TitleDecoder::run_store(std::string_view run) {

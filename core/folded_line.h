@@ -75,9 +75,9 @@ class TitleDecoder {
 // A fold start's line in the form editors write nearly always: a title, then
 // ':' and the indentation number.
 struct PlainTitle {
-  std::string_view title;   // inside the text read, or the buffer given
-  int number = 0;           // as TitleDecoder::finish gives it
-  std::size_t newline = 0;  // the offset of the line's newline in the text
+  std::string_view title;  // inside the text read, or the buffer given
+  int number;              // as TitleDecoder::finish gives it
+  std::size_t newline;     // the offset of the line's newline in the text
 };
 
 // Reads `text`, the characters after a kind letter, when its line ends in it

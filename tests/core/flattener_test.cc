@@ -527,10 +527,10 @@ TEST_F(Flattening, FoldLinesEndAsTheirReservedComments) {
 
 // Fold lines taken whole from the block read as the decoder reads them when
 // blocks of two bytes cut every reserved comment: titles short and long,
-// with escapes anywhere, numbers of no digit to three, without a ':' before
-// the line's end, CR LF lines, and the block's end anywhere in them. A
-// longer comment start, compared as words, finds the same lines, and near
-// misses stay plain lines.
+// with escapes anywhere, codes 0 and 256 that cut them, numbers of no
+// digit to three, without a ':' before the line's end, CR LF lines, and the
+// block's end anywhere in them. A longer comment start, compared as words,
+// finds the same lines, and near misses stay plain lines.
 TEST_F(Flattening, FoldLinesInOneStepReadAsTheDecoderDoes) {
   const std::string lines[] = {
       "top line",
@@ -555,6 +555,8 @@ TEST_F(Flattening, FoldLinesInOneStepReadAsTheDecoderDoes) {
       "plain: with a colon:4",
       "#E",
       "#Scut\\0;here:5",
+      "#E",
+      "#Scut by a code of 256\\256;here:5",
       "#E",
       "#E",
       "#E",
@@ -582,6 +584,39 @@ TEST_F(Flattening, FoldLinesInOneStepReadAsTheDecoderDoes) {
       EXPECT_EQ(flatten("top.txt", Output::default_capacity, SIZE_MAX, 2), decoded)
           << "//@@#, blocks of " << block_size;
     }
+  }
+}
+
+// Folds nested deeper than the room the open folds start with: each fold
+// end writes the indentation of the fold it closes and brings back the one
+// of the fold around it, read in one step or by the decoder.
+TEST_F(Flattening, DeepFoldsCloseToTheirOwnIndentation) {
+  const auto indentation = [](int columns) {
+    const int tabs = columns > 0 ? (columns - 1) / 8 : 0;
+    return std::string(static_cast<std::size_t>(tabs), '\t') +
+           std::string(static_cast<std::size_t>(columns - tabs * 8), ' ');
+  };
+  constexpr int depth = 70;
+  std::string top;
+  std::string expected;
+  for (int level = 1; level <= depth; ++level) {
+    const std::string name = std::to_string(level);
+    top += "#Slevel " + name + ":" + name + "\nin " + name + "\n";
+    expected +=
+        indentation(level) + "{{{ level " + name + "\n" + indentation(level) + "in " + name + "\n";
+  }
+  for (int level = depth; level >= 1; --level) {
+    top += "#E\nafter " + std::to_string(level) + "\n";
+    expected += indentation(level) + "}}}\n" + indentation(level - 1) + "after " +
+                std::to_string(level) + "\n";
+  }
+  write("top.txt", top);
+  for (const std::size_t blocks :
+       {std::size_t{2}, std::size_t{7}, LineReader::default_block_size}) {
+    block_size = blocks;
+    const auto result = flatten("top.txt");
+    EXPECT_FALSE(result.second) << *result.second;
+    EXPECT_EQ(result.first, expected) << "blocks of " << blocks;
   }
 }
 
