@@ -30,11 +30,28 @@ void IniLineParser::feed(std::string_view piece) {
     piece = piece.substr(0, nul);
     text_ended_ = true;
   }
-  for (const char c : piece) {
-    if (state_ == State::passed || state_ == State::failed) break;
-    step(c);
+  std::size_t at = 0;
+  while (at < piece.size() && state_ != State::passed && state_ != State::failed) {
+    if (state_ == State::string) {
+      // A string's plain characters are taken as a run, as one by one.
+      std::size_t stop = at;
+      while (stop < piece.size() && piece[stop] != '"' && piece[stop] != '\\') ++stop;
+      if (stop > at) {
+        run_append(piece.substr(at, stop - at));
+        at = stop;
+        continue;
+      }
+    }
+    step(piece[at++]);
   }
   if (text_ended_) text_end();
+}
+
+void IniLineParser::run_append(std::string_view run) {
+  std::string& text = fields_[field_];
+  const std::size_t room = language_field_limit - text.size();
+  text.append(run.substr(0, room));
+  if (run.size() > room) fail();
 }
 
 void IniLineParser::step(char c) {

@@ -47,6 +47,8 @@ class IniLineParser {
 
   void text_end();
   void step(char c);
+  // Plain characters of the string being read.
+  void run_append(std::string_view run);
   // What follows the fourth string and is no well-formed string is
   // ignored: no template, and no error.
   void fail() { state_ = field_ == 4 ? State::passed : State::failed; }

@@ -8,6 +8,7 @@
 #include "base/diagnostics.h"
 #include "files/files.h"
 #include "regex/error.h"
+#include "regex/last_bytes.h"
 
 namespace {
 
@@ -21,9 +22,15 @@ RegexPtr pattern_compile(const char* pattern) {
   return regex;
 }
 
-const Regex* table_pattern(LanguageTable& table, std::size_t index) {
+// Null when the pattern does not compile, or cannot match the whole name.
+const Regex* table_pattern(LanguageTable& table, std::size_t index, const std::string& name) {
   if (table.compiled.size() <= index) table.compiled.resize(table.entries.size());
   CompiledPattern& slot = table.compiled[index];
+  if (!slot.ends_read) {
+    slot.ends = regex_last_bytes(table.entries[index].pattern(), 0);
+    slot.ends_read = true;
+  }
+  if (!regex_last_bytes_allow(slot.ends, name.data(), name.size())) return nullptr;
   if (!slot.tried) {
     slot.regex = pattern_compile(table.entries[index].pattern());
     slot.tried = true;
@@ -57,6 +64,8 @@ int pattern_match(const char* name, const Regex* regex, bool* gave_up) {
 }
 
 int language_match(const char* name, const Language& language) {
+  if (!regex_last_bytes_allow(regex_last_bytes(language.pattern(), 0), name, std::strlen(name)))
+    return 0;
   const RegexPtr regex = pattern_compile(language.pattern());
   return pattern_match(name, regex.get());
 }
@@ -68,7 +77,7 @@ namespace {
 std::size_t name_match(LanguageTable& table, const std::string& name, const std::string& place) {
   for (std::size_t index = 0; index < table.entries.size(); ++index) {
     bool gave_up = false;
-    if (pattern_match(name.c_str(), table_pattern(table, index), &gave_up)) return index;
+    if (pattern_match(name.c_str(), table_pattern(table, index, name), &gave_up)) return index;
     if (gave_up) {
       if (table.before_warning) table.before_warning();
       const char* language = table.entries[index].name();

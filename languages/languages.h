@@ -9,11 +9,16 @@
 #include "base/options.h"
 #include "languages/guess_memory.h"
 #include "languages/language.h"
+#include "regex/last_bytes.h"
 #include "regex/regex_ptr.h"
 
 // A language's pattern, compiled when a guess first needs it and kept for
-// the rest of the run; a pattern that does not compile stays null.
+// the rest of the run; a pattern that does not compile stays null. What its
+// matches can end with is read first, so that a name that it cannot match
+// wholly does not make it compile.
 struct CompiledPattern {
+  bool ends_read = false;
+  RegexLastBytes ends;
   bool tried = false;
   RegexPtr regex;
 };

@@ -2,6 +2,7 @@
 // exactly what peek read. Neither ever reads or moves past the NUL.
 #include "regex/token.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -11,8 +12,16 @@ unsigned char at(const char* p) {
   return static_cast<unsigned char>(*p);
 }
 
+// Looked up, not searched for: every literal byte of a pattern is tested.
+constexpr std::array<bool, 256> special_bytes = [] {
+  std::array<bool, 256> special{};
+  for (const char* c = "\\.[](){}?+*|^$<>~"; *c != 0; ++c)
+    special[static_cast<unsigned char>(*c)] = true;
+  return special;
+}();
+
 bool is_special(unsigned char c) {
-  return c != 0 && std::strchr("\\.[](){}?+*|^$<>~", c) != nullptr;
+  return special_bytes[c];
 }
 
 int single_token(unsigned char c) {

@@ -7,6 +7,7 @@
 
 #include "files/files.h"
 #include "languages/ini_file.h"
+#include "regex/last_bytes.h"
 #include "regex/regex.h"
 #include "tests/languages/language_test_support.h"
 
@@ -24,6 +25,14 @@ class Guess : public LanguageTest {
     language_line_parse(table, definition(name, "#" + name, "", escaped));
   }
   std::string guessed(const char* name) { return language_guess(table, options, name).name(); }
+  // Changes what the table holds for an entry's pattern behind its back.
+  void pattern_replace(std::size_t index, const char* pattern) {
+    int error = 0;
+    CompiledPattern& slot = table.compiled[index];
+    slot.regex.reset(regex_compile(pattern, 0, &error));
+    ASSERT_EQ(error, 0);
+    slot.ends = regex_last_bytes(pattern, 0);
+  }
 };
 
 TEST_F(Guess, WholeNameMustMatch) {
@@ -181,9 +190,7 @@ TEST_F(Guess, ANameIsDecidedOnce) {
   add("top", "");
   EXPECT_EQ(guessed("x.h"), "top");
   EXPECT_EQ(guessed("y.c"), "c");
-  int error = 0;
-  table.compiled[0].regex.reset(regex_compile(".*\\.h", 0, &error));  // now matches x.h
-  ASSERT_EQ(error, 0);
+  pattern_replace(0, ".*\\.h");  // now matches x.h
   EXPECT_EQ(guessed("x.h"), "top");
   EXPECT_EQ(guessed("y.c"), "c");
   EXPECT_EQ(guessed("z.h"), "c");  // a new name is matched
@@ -202,9 +209,7 @@ TEST_F(Guess, AHostileNameIsMatchedOnceForManyGuesses) {
   const std::string name = "zz" + std::string(494, 'a');
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(guessed(name.c_str()), "tail");
-  int error = 0;
-  table.compiled[0].regex.reset(regex_compile(".*a", 0, &error));  // now matches the name
-  ASSERT_EQ(error, 0);
+  pattern_replace(0, ".*a");  // now matches the name
   for (int i = 0; i < 5; ++i) EXPECT_EQ(guessed(name.c_str()), "tail");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "flatten: pattern of language hostile too complex for " +

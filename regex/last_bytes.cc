@@ -1,0 +1,178 @@
+// The last bytes of a pattern's matches, read token by token in the parser's
+// own order (regex/parser.cc), so that every token is taken as it takes it;
+// what the reading does not know stands for every byte.
+#include "regex/last_bytes.h"
+
+#include <new>
+
+#include "regex/set.h"
+#include "regex/token.h"
+
+namespace {
+
+constexpr int kDeepest = 16;
+
+RegexLastBytes every() {
+  RegexLastBytes all;
+  all.bytes.fill(~std::uint64_t{0});
+  all.empty = true;
+  return all;
+}
+
+RegexLastBytes one(unsigned char c) {
+  RegexLastBytes last;
+  last.bytes[c / 64] = std::uint64_t{1} << (c % 64);
+  return last;
+}
+
+// Matches that read nothing: the empty atom and the zero-width tests.
+RegexLastBytes nothing() {
+  RegexLastBytes last;
+  last.empty = true;
+  return last;
+}
+
+void unite(RegexLastBytes& into, const RegexLastBytes& from) {
+  for (std::size_t i = 0; i < into.bytes.size(); ++i) into.bytes[i] |= from.bytes[i];
+  into.empty = into.empty || from.empty;
+}
+
+// `right` read just after `left`: what left ends with shows only where
+// right can read nothing.
+RegexLastBytes follow(const RegexLastBytes& left, const RegexLastBytes& right) {
+  RegexLastBytes both = right;
+  if (right.empty) {
+    for (std::size_t i = 0; i < both.bytes.size(); ++i) both.bytes[i] |= left.bytes[i];
+    both.empty = left.empty;
+  }
+  return both;
+}
+
+struct Level {
+  RegexLastBytes alternation;                // no alternative yet: nothing matches
+  RegexLastBytes concatenation = nothing();  // no item yet: the empty text
+};
+
+// The atom at p (t, its token), any but a group; false for what is not read.
+bool atom(int t, const char* p, const char** end, RegexLastBytes* last) {
+  *end = regex_token_skip(p);
+  switch (t) {
+    case RT_END:
+    case RT_ALT:
+    case RT_GROUP_CLOSE:
+      *end = p;  // the empty atom reads no token
+      *last = nothing();
+      return true;
+    case RT_TEXT_START:
+    case RT_TEXT_END:
+    case RT_WORD_START:
+    case RT_WORD_END:
+    case RT_NOT_BOUNDARY:
+    case RT_BOUNDARY:
+      *last = nothing();
+      return true;
+    case RT_ANY:
+    case RT_WORD:
+    case RT_NOT_WORD:
+    case RT_DIGIT:
+    case RT_NOT_DIGIT:
+    case RT_SPACE:
+    case RT_NOT_SPACE:
+      *last = every();
+      last->empty = false;
+      return true;
+    case RT_SET_OPEN: {
+      int error = 0;
+      const auto set = regex_set_parse(p + 1, end, 0, &error);
+      if (!set) return false;
+      *last = RegexLastBytes{};
+      for (int c = 0; c < 256; ++c) {
+        if (regex_set_has(*set, c)) last->bytes[c / 64] |= std::uint64_t{1} << (c % 64);
+      }
+      return true;
+    }
+    default:
+      break;
+  }
+  if (regex_token_is_not_char(t)) {
+    *last = every();
+    last->empty = false;
+    return true;
+  }
+  if (regex_token_is_string(t)) {
+    *last = one(static_cast<unsigned char>(p[t - RT_STRING_BASE - 1]));
+    return true;
+  }
+  if (t > 0 && t < 256) {
+    *last = one(static_cast<unsigned char>(t));
+    return true;
+  }
+  return false;  // back-references and the tokens that are errors here
+}
+
+// The postfix operators at p; *next is the token after them.
+bool postfixes(RegexLastBytes& last, const char* p, const char** end, int* next) {
+  for (;;) {
+    *next = regex_token_peek(p);
+    if (*next == RT_COUNT_OPEN) return false;
+    if (*next != RT_OPTIONAL && *next != RT_STAR && *next != RT_PLUS) break;
+    if (*next != RT_PLUS) last.empty = true;
+    p = regex_token_skip(p);
+  }
+  *end = p;
+  return true;
+}
+
+bool read(const char* p, RegexLastBytes* whole) {
+  Level levels[kDeepest];
+  int depth = 1;
+  for (;;) {
+    int t = regex_token_peek(p);
+    if (t == RT_GROUP_OPEN) {
+      if (depth == kDeepest) return false;
+      levels[depth++] = Level{};
+      p = regex_token_skip(p);
+      continue;
+    }
+    RegexLastBytes operand;
+    if (!atom(t, p, &p, &operand)) return false;
+    for (;;) {
+      if (!postfixes(operand, p, &p, &t)) return false;
+      Level& level = levels[depth - 1];
+      level.concatenation = follow(level.concatenation, operand);
+      if (t != RT_END && t != RT_GROUP_CLOSE && t != RT_ALT) break;
+      unite(level.alternation, level.concatenation);
+      level.concatenation = nothing();
+      if (t == RT_ALT) {
+        p = regex_token_skip(p);
+        break;
+      }
+      operand = level.alternation;
+      if (depth == 1) {
+        *whole = operand;
+        return t == RT_END;  // a ")" that closes nothing does not compile
+      }
+      --depth;
+      if (t != RT_GROUP_CLOSE) return false;  // nor does a group left open
+      p = regex_token_skip(p);
+    }
+  }
+}
+
+}  // namespace
+
+RegexLastBytes regex_last_bytes(const char* pattern, int flags) {
+  if (pattern == nullptr || flags != 0) return every();
+  try {
+    RegexLastBytes whole;
+    return read(pattern, &whole) ? whole : every();
+  } catch (const std::bad_alloc&) {
+    return every();
+  }
+}
+
+bool regex_last_bytes_allow(const RegexLastBytes& last, const char* text, std::size_t length) {
+  if (length == 0) return last.empty;
+  const auto c = static_cast<unsigned char>(text[length - 1]);
+  return ((last.bytes[c / 64] >> (c % 64)) & 1) != 0;
+}
