@@ -521,8 +521,8 @@ LinesCopied lines_indent_copy_narrow(std::string_view text, std::string_view sta
 
 IndentedCopy::Stop indented_copy_narrow(const IndentedCopy& copy, const char*& in,
                                         const char* in_end, char*& out, char* out_end) {
-  // Copied out of the object: the stores of the copy could alias it.
-  const StartCompare start = copy.start();
+  // Left in the object: it is looked at once a line that may stop the copy.
+  const StartCompare& start = copy.start();
   const LinesCopied copied = narrow_copy_at(
       std::string_view(in, static_cast<std::size_t>(in_end - in)), start, copy.padded(),
       copy.indent(), std::span<char>(out, static_cast<std::size_t>(out_end - out)), {0, 0, 0});
@@ -558,8 +558,8 @@ const bool wide_vectors = wide_vectors_check();
                                                                   const char*& in,
                                                                   const char* in_end, char*& out,
                                                                   char* out_end) {
-  // Copied out of the object: the stores of the copy could alias it.
-  const StartCompare start = copy.start();
+  // Left in the object: it is looked at once a line that may stop the copy.
+  const StartCompare& start = copy.start();
   const std::string_view text(in, static_cast<std::size_t>(in_end - in));
   const std::span<char> room(out, static_cast<std::size_t>(out_end - out));
   const LinesCopied copied =
