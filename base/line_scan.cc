@@ -332,8 +332,9 @@ template <bool two_stores>
 // The fast way in blocks of 32 bytes, each a single vector, and the padded
 // indentation one store. Unless `counted`, the lines passed are not counted
 // on the way but worked out at the end from how far the output ran ahead of
-// the text, an indentation (not empty) a line.
-template <bool counted>
+// the text, an indentation (not empty) a line. With `started`, the caller
+// has made sure the copy may take the first line.
+template <bool counted, bool started = false>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline LinesCopied wide_copy_from(
     std::string_view text, const StartCompare& start, const char* padded, std::size_t indent,
     std::span<char> out, CopyState state) {
@@ -348,7 +349,7 @@ template <bool counted>
   const char* next = from + state.in + 1;
   char* next_target = to + state.at + 1;
   std::size_t lines = state.lines;
-  if (line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
+  if (!started && line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
     return {state.in, state.at, true, lines};
   }
   const __m256i newline = _mm256_set1_epi8('\n');
@@ -564,7 +565,7 @@ const bool wide_vectors = wide_vectors_check();
   const std::span<char> room(out, static_cast<std::size_t>(out_end - out));
   const LinesCopied copied =
       copy.indent() != 0
-          ? wide_copy_from<false>(text, start, copy.padded(), copy.indent(), room, {0, 0, 0})
+          ? wide_copy_from<false, true>(text, start, copy.padded(), copy.indent(), room, {0, 0, 0})
           : wide_copy_at(text, start, copy.padded(), 0, room, {0, 0, 0});
   in += copied.read;
   out += copied.written;

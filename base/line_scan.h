@@ -143,7 +143,9 @@ class IndentedCopy {
   }
 
   // Copies from `in` up to `in_end` into `out` up to `out_end` as
-  // lines_indent_copy does, leaving `in` and `out` where it stopped.
+  // lines_indent_copy does, leaving `in` and `out` where it stopped. The
+  // text is not empty, its first line does not begin with the start, and
+  // the room holds 32 bytes at least: the caller has looked already.
   Stop copy(const char*& in, const char* in_end, char*& out, char* out_end) const;
 
   const StartCompare& start() const { return start_; }

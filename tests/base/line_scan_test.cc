@@ -97,6 +97,10 @@ LinesCopied prepared_copy(PreparedCopy copy, IndentCopy other, std::string_view 
   if (!at_line_start || !padded || indentation.size() > 32) {
     return other(text, start, indentation, out, at_line_start, padded);
   }
+  // Where the copy would stop at once, as its caller tells.
+  if (text.empty() || text.substr(0, start.size()) == start || out.size() < 32) {
+    return {0, 0, true, 0};
+  }
   const StartCompare compare(start);
   const IndentedCopy copier(compare, indentation);
   const char* in = text.data();
