@@ -35,9 +35,9 @@ Bytes bytes_fill(unsigned char c) {
 
 // Asked once a line: inlined, as the compilers do not always choose to.
 [[gnu::always_inline]] inline bool start_at(std::string_view text, std::size_t at,
-                                            std::string_view start) {
-  return text.size() - at >= start.size() && text[at] == start[0] &&
-         (start.size() < 2 || text[at + 1] == start[1]) && start_matches(text.data() + at, start);
+                                            const StartCompare& start) {
+  return text.size() - at >= start.size() && text[at] == start.first() &&
+         start.matches(text.data() + at);
 }
 
 // For each of the `width` bytes at `at`: all ones when it is a newline
@@ -60,7 +60,8 @@ Hits block_hits(const char* at, Bytes newlines, Bytes firsts) {
 
 // The first newline among the hits of the block at `at` that starts a line
 // with `start`, as the offset of that line; npos when none does.
-std::size_t block_search(std::string_view text, std::size_t at, Hits hits, std::string_view start) {
+std::size_t block_search(std::string_view text, std::size_t at, Hits hits,
+                         const StartCompare& start) {
   for (std::size_t half = 0; half < 2; ++half) {
     std::uint64_t bits = hits.halves[half];
     const std::size_t base = at + half * 8;
@@ -128,8 +129,8 @@ constexpr std::size_t padded_size = 32;
 // Whether the line at `line`, whose first byte is that of `start`, begins
 // with all of it; `end` is the text's end.
 [[gnu::always_inline]] inline bool line_stops(const char* line, const char* end,
-                                              std::string_view start) {
-  return static_cast<std::size_t>(end - line) >= start.size() && start_matches(line, start);
+                                              const StartCompare& start) {
+  return static_cast<std::size_t>(end - line) >= start.size() && start.matches(line);
 }
 
 // Whether a fast way stops at once at the line start `line`: at the text's
@@ -137,8 +138,8 @@ constexpr std::size_t padded_size = 32;
 // the padded indentation.
 [[gnu::always_inline]] inline bool line_start_stops(const char* line, const char* end,
                                                     const char* target, const char* out_end,
-                                                    std::string_view start) {
-  return line == end || (*line == start[0] && line_stops(line, end, start)) ||
+                                                    const StartCompare& start) {
+  return line == end || (*line == start.first() && line_stops(line, end, start)) ||
          static_cast<std::size_t>(out_end - target) < padded_size;
 }
 
@@ -217,14 +218,14 @@ bool line_rest_copy(std::string_view text, std::span<char> out, CopyState& state
 // The copy a line at a time, for what the fast ways leave: a text's last
 // bytes, the last of the room, and an indentation longer than the padding
 // (`padded` null).
-LinesCopied lines_copy_rest(std::string_view text, std::string_view start,
+LinesCopied lines_copy_rest(std::string_view text, const StartCompare& start,
                             std::string_view indentation, const char* padded, std::span<char> out,
                             CopyState state, bool at_line_start) {
   const std::size_t indent = indentation.size();
   for (;;) {
     if (at_line_start) {
       if (state.in == text.size() ||
-          (text[state.in] == start[0] && start_at(text, state.in, start))) {
+          (text[state.in] == start.first() && start_at(text, state.in, start))) {
         return {state.in, state.at, true, state.lines};
       }
       const std::size_t stored = padded != nullptr ? padded_size : indent;
@@ -244,7 +245,7 @@ LinesCopied lines_copy_rest(std::string_view text, std::string_view start,
 // ending the block, whose stores the next block's then overwrite.
 template <bool two_stores>
 [[gnu::always_inline]] inline LinesCopied narrow_copy_from(std::string_view text,
-                                                           std::string_view start,
+                                                           const StartCompare& start,
                                                            const char* padded, std::size_t indent,
                                                            std::span<char> out, CopyState state) {
   constexpr std::size_t block = 2 * width;
@@ -252,7 +253,7 @@ template <bool two_stores>
   const char* const end = from + text.size();
   char* const to = out.data();
   char* const out_end = to + out.size();
-  const char first = start[0];
+  const char first = start.first();
   // A byte on from the text and output positions: where the line after a
   // newline begins.
   const char* next = from + state.in + 1;
@@ -313,9 +314,9 @@ template <bool two_stores>
 }
 
 [[gnu::always_inline]] inline LinesCopied narrow_copy_at(std::string_view text,
-                                                         std::string_view start, const char* padded,
-                                                         std::size_t indent, std::span<char> out,
-                                                         CopyState state) {
+                                                         const StartCompare& start,
+                                                         const char* padded, std::size_t indent,
+                                                         std::span<char> out, CopyState state) {
   return indent <= width ? narrow_copy_from<false>(text, start, padded, indent, out, state)
                          : narrow_copy_from<true>(text, start, padded, indent, out, state);
 }
@@ -331,23 +332,24 @@ template <bool two_stores>
 // The fast way in blocks of 32 bytes, each a single vector, and the padded
 // indentation one store. Unless `counted`, the lines passed are not counted
 // on the way but worked out at the end from how far the output ran ahead of
-// the text, an indentation (not empty) a line.
-template <bool counted>
+// the text, an indentation (not empty) a line. With `started`, the caller
+// has made sure the copy may take the first line.
+template <bool counted, bool started = false>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline LinesCopied wide_copy_from(
-    std::string_view text, std::string_view start, const char* padded, std::size_t indent,
+    std::string_view text, const StartCompare& start, const char* padded, std::size_t indent,
     std::span<char> out, CopyState state) {
   constexpr std::size_t block = 32;
   const char* const from = text.data();
   const char* const end = from + text.size();
   char* const to = out.data();
   char* const out_end = to + out.size();
-  const char first = start[0];
+  const char first = start.first();
   // A byte on from the text and output positions: where the line after a
   // newline begins.
   const char* next = from + state.in + 1;
   char* next_target = to + state.at + 1;
   std::size_t lines = state.lines;
-  if (line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
+  if (!started && line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
     return {state.in, state.at, true, lines};
   }
   const __m256i newline = _mm256_set1_epi8('\n');
@@ -429,7 +431,7 @@ template <bool counted>
 
 // The fast way from a given state, out of line for the slower entries.
 [[gnu::target("avx2,bmi"), gnu::noinline]] LinesCopied wide_copy_at(
-    std::string_view text, std::string_view start, const char* padded, std::size_t indent,
+    std::string_view text, const StartCompare& start, const char* padded, std::size_t indent,
     std::span<char> out, CopyState state) {
   return indent != 0 ? wide_copy_from<false>(text, start, padded, indent, out, state)
                      : wide_copy_from<true>(text, start, padded, indent, out, state);
@@ -437,7 +439,7 @@ template <bool counted>
 #endif
 
 // The fast way of either width from `state`, a line start.
-LinesCopied fast_copy_from(std::string_view text, std::string_view start, const char* padded,
+LinesCopied fast_copy_from(std::string_view text, const StartCompare& start, const char* padded,
                            std::size_t indent, std::span<char> out, CopyState state,
                            [[maybe_unused]] bool wide) {
 #if LINE_SCAN_WIDE
@@ -448,7 +450,7 @@ LinesCopied fast_copy_from(std::string_view text, std::string_view start, const 
 
 // The entries the fast ways do not take directly: a copy that begins inside
 // a line, an indentation not padded or longer than the padding.
-[[gnu::noinline]] LinesCopied indent_copy_other(std::string_view text, std::string_view start,
+[[gnu::noinline]] LinesCopied indent_copy_other(std::string_view text, const StartCompare& start,
                                                 std::string_view indentation, std::span<char> out,
                                                 bool at_line_start, bool padded_given, bool wide) {
   CopyState state{0, 0, 0};
@@ -475,11 +477,11 @@ bool fast_entry(std::string_view indentation, bool at_line_start, bool padded_gi
 
 }  // namespace
 
-std::size_t line_start_find(std::string_view text, std::string_view start) {
+std::size_t line_start_find(std::string_view text, const StartCompare& start) {
   const char* data = text.data();
   const std::size_t size = text.size();
   const Bytes newlines = bytes_fill('\n');
-  const Bytes firsts = bytes_fill(static_cast<unsigned char>(start[0]));
+  const Bytes firsts = bytes_fill(static_cast<unsigned char>(start.first()));
   std::size_t at = 0;
   // Finds each newline followed by the first byte of the start, four blocks
   // at a time, and looks closer at those positions only.
@@ -504,13 +506,30 @@ std::size_t line_start_find(std::string_view text, std::string_view start) {
   return size;
 }
 
-LinesCopied lines_indent_copy_narrow(std::string_view text, std::string_view start,
+std::size_t line_start_find(std::string_view text, std::string_view start) {
+  return line_start_find(text, StartCompare(start));
+}
+
+LinesCopied lines_indent_copy_narrow(std::string_view text, std::string_view start_text,
                                      std::string_view indentation, std::span<char> out,
                                      bool at_line_start, bool padded_given) {
+  const StartCompare start(start_text);
   if (!fast_entry(indentation, at_line_start, padded_given)) {
     return indent_copy_other(text, start, indentation, out, at_line_start, padded_given, false);
   }
   return narrow_copy_at(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
+}
+
+IndentedCopy::Stop indented_copy_narrow(const IndentedCopy& copy, const char*& in,
+                                        const char* in_end, char*& out, char* out_end) {
+  // Left in the object: it is looked at once a line that may stop the copy.
+  const StartCompare& start = copy.start();
+  const LinesCopied copied = narrow_copy_at(
+      std::string_view(in, static_cast<std::size_t>(in_end - in)), start, copy.padded(),
+      copy.indent(), std::span<char>(out, static_cast<std::size_t>(out_end - out)), {0, 0, 0});
+  in += copied.read;
+  out += copied.written;
+  return {copied.lines, copied.at_line_start};
 }
 
 namespace line_scan_detail {
@@ -527,12 +546,30 @@ bool wide_vectors_check() {
 const bool wide_vectors = wide_vectors_check();
 
 [[gnu::target("avx2,bmi")]] LinesCopied lines_indent_copy_wide(
-    std::string_view text, std::string_view start, std::string_view indentation,
+    std::string_view text, std::string_view start_text, std::string_view indentation,
     std::span<char> out, bool at_line_start, bool padded_given) {
+  const StartCompare start(start_text);
   if (!fast_entry(indentation, at_line_start, padded_given) || indentation.empty()) {
     return indent_copy_other(text, start, indentation, out, at_line_start, padded_given, true);
   }
   return wide_copy_from<false>(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
+}
+
+[[gnu::target("avx2,bmi")]] IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy,
+                                                                  const char*& in,
+                                                                  const char* in_end, char*& out,
+                                                                  char* out_end) {
+  // Left in the object: it is looked at once a line that may stop the copy.
+  const StartCompare& start = copy.start();
+  const std::string_view text(in, static_cast<std::size_t>(in_end - in));
+  const std::span<char> room(out, static_cast<std::size_t>(out_end - out));
+  const LinesCopied copied =
+      copy.indent() != 0
+          ? wide_copy_from<false, true>(text, start, copy.padded(), copy.indent(), room, {0, 0, 0})
+          : wide_copy_at(text, start, copy.padded(), 0, room, {0, 0, 0});
+  in += copied.read;
+  out += copied.written;
+  return {copied.lines, copied.at_line_start};
 }
 #else
 const bool wide_vectors = false;
@@ -541,6 +578,11 @@ LinesCopied lines_indent_copy_wide(std::string_view text, std::string_view start
                                    std::string_view indentation, std::span<char> out,
                                    bool at_line_start, bool padded_given) {
   return lines_indent_copy_narrow(text, start, indentation, out, at_line_start, padded_given);
+}
+
+IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy, const char*& in, const char* in_end,
+                                      char*& out, char* out_end) {
+  return indented_copy_narrow(copy, in, in_end, out, out_end);
 }
 #endif
 

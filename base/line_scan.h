@@ -8,23 +8,49 @@
 #include <span>
 #include <string_view>
 
-// Whether the start.size() bytes at `at` are `start`. Compared here: a
-// comment start is a few bytes, fewer than a call to memcmp costs. One of 4
-// to 8 bytes, the usual, is two overlapping words.
+// A comment start (non-empty) prepared for compares at many places: one of
+// 4 to 8 bytes, the usual, is two overlapping words, loaded here once.
+// Compared here: a comment start is a few bytes, fewer than a call to memcmp
+// costs.
+class StartCompare {
+ public:
+  StartCompare() = default;
+  explicit StartCompare(std::string_view start) : start_(start) {
+    if (in_words()) {
+      std::memcpy(&head_, start.data(), 4);
+      std::memcpy(&tail_, start.data() + start.size() - 4, 4);
+    }
+  }
+
+  std::string_view text() const { return start_; }
+  std::size_t size() const { return start_.size(); }
+  char first() const { return start_[0]; }
+
+  // Whether the size() bytes at `at` are the start.
+  bool matches(const char* at) const {
+    if (in_words()) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, at, 4);
+      std::memcpy(&tail, at + start_.size() - 4, 4);
+      return head == head_ && tail == tail_;
+    }
+    for (std::size_t i = 0; i < start_.size(); ++i) {
+      if (at[i] != start_[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool in_words() const { return start_.size() >= 4 && start_.size() <= 8; }
+
+  std::string_view start_;
+  std::uint32_t head_ = 0;
+  std::uint32_t tail_ = 0;
+};
+
+// Whether the start.size() bytes at `at` are `start`.
 inline bool start_matches(const char* at, std::string_view start) {
-  const std::size_t size = start.size();
-  if (size >= 4 && size <= 8) {
-    std::uint32_t head, start_head, tail, start_tail;
-    std::memcpy(&head, at, 4);
-    std::memcpy(&start_head, start.data(), 4);
-    std::memcpy(&tail, at + size - 4, 4);
-    std::memcpy(&start_tail, start.data() + size - 4, 4);
-    return head == start_head && tail == start_tail;
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (at[i] != start[i]) return false;
-  }
-  return true;
+  return StartCompare(start).matches(at);
 }
 
 // The offset of the first newline of `text`, or npos when it has none. The
@@ -49,6 +75,7 @@ std::size_t newline_count(std::string_view text);
 // The offset of the first line of `text`, after its first line, that begins
 // with `start` (non-empty), or text.size() when there is none. A line begins
 // after a newline.
+std::size_t line_start_find(std::string_view text, const StartCompare& start);
 std::size_t line_start_find(std::string_view text, std::string_view start);
 
 struct LinesCopied {
@@ -91,4 +118,59 @@ inline LinesCopied lines_indent_copy(std::string_view text, std::string_view sta
                                                     padded);
   }
   return lines_indent_copy_narrow(text, start, indentation, out, at_line_start, padded);
+}
+
+// The copy of lines_indent_copy from a line start with a padded indentation
+// of at most 32 bytes, prepared once for a comment start and an indentation:
+// a call takes the text and the room alone and moves both on, so that
+// nothing of it goes through memory but the two positions.
+class IndentedCopy {
+ public:
+  struct Stop {
+    std::size_t lines;   // newlines among the bytes taken
+    bool at_line_start;  // the copy stopped between two lines
+  };
+
+  IndentedCopy() = default;
+  // The 32 bytes at `padded`.data() may be read and hold the indentation
+  // followed by blanks.
+  IndentedCopy(const StartCompare& start, std::string_view padded)
+      : start_(start), padded_(padded.data()), indent_(padded.size()) {}
+
+  void indentation_set(std::string_view padded) {
+    padded_ = padded.data();
+    indent_ = padded.size();
+  }
+
+  // Copies from `in` up to `in_end` into `out` up to `out_end` as
+  // lines_indent_copy does, leaving `in` and `out` where it stopped. The
+  // text is not empty, its first line does not begin with the start, and
+  // the room holds 32 bytes at least: the caller has looked already.
+  Stop copy(const char*& in, const char* in_end, char*& out, char* out_end) const;
+
+  const StartCompare& start() const { return start_; }
+  const char* padded() const { return padded_; }
+  std::size_t indent() const { return indent_; }
+
+ private:
+  StartCompare start_;
+  const char* padded_ = nullptr;
+  std::size_t indent_ = 0;
+};
+
+// IndentedCopy::copy with the 16-byte vectors every build has, for the tests.
+IndentedCopy::Stop indented_copy_narrow(const IndentedCopy& copy, const char*& in,
+                                        const char* in_end, char*& out, char* out_end);
+
+namespace line_scan_detail {
+IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy, const char*& in, const char* in_end,
+                                      char*& out, char* out_end);
+}  // namespace line_scan_detail
+
+inline IndentedCopy::Stop IndentedCopy::copy(const char*& in, const char* in_end, char*& out,
+                                             char* out_end) const {
+  if (line_scan_detail::wide_vectors) {
+    return line_scan_detail::indented_copy_wide(*this, in, in_end, out, out_end);
+  }
+  return indented_copy_narrow(*this, in, in_end, out, out_end);
 }

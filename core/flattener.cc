@@ -122,11 +122,11 @@ struct FileLevel {
   std::FILE* stream;
   LineReader reader;
   int base;
-  std::string_view comment_start;  // of the file's language
-  std::string_view pending;        // lines read but not yet flattened
-  std::size_t fold_floor = 0;      // open folds of the including files
-  std::uint64_t line = 1;          // of the byte at `counted`
-  const char* counted = nullptr;   // in `pending`'s block; null before a block
+  StartCompare comment_start;     // of the file's language
+  std::string_view pending;       // lines read but not yet flattened
+  std::size_t fold_floor = 0;     // open folds of the including files
+  std::uint64_t line = 1;         // of the byte at `counted`
+  const char* counted = nullptr;  // in `pending`'s block; null before a block
   // Of a nested file, the place of the virtual fold that named it, where
   // its failures to be opened or read are told; empty for an input.
   std::string opened_at;
@@ -143,8 +143,8 @@ struct FileLevel {
 // Whether the line at the start of `rest` begins with the comment start. A
 // start never holds a newline, so the comparison may run on into the next
 // line.
-bool comment_begins(std::string_view rest, std::string_view start) {
-  return rest.size() >= start.size() && start_matches(rest.data(), start);
+bool comment_begins(std::string_view rest, const StartCompare& start) {
+  return rest.size() >= start.size() && start.matches(rest.data());
 }
 
 class Flattening {
@@ -166,7 +166,7 @@ class Flattening {
   void run(const char* name, std::FILE* stream, int base, const Language& language) {
     auto top = std::make_unique<FileLevel>(name, stream, FilePtr(), base, block_size_);
     read_back_check(*top);
-    top->comment_start = language.comment_start();
+    top->comment_start = StartCompare(language.comment_start());
     top->line_marker = language.line_marker();
     inner_ = Placement::of(base, true);
     levels_.push_back(std::move(top));
@@ -245,7 +245,8 @@ class Flattening {
   // line ends with a newline; a block may end inside a line, which the next
   // block goes on with.
   bool lines_run(FileLevel& file) {
-    const std::string_view start = file.comment_start;
+    const StartCompare start = file.comment_start;
+    copier_ = IndentedCopy(start, {});
     // Kept here, not in the level: every byte written could be its bytes.
     std::string_view rest = file.pending;
     bool nested = false;
@@ -275,7 +276,7 @@ class Flattening {
         rest.remove_prefix(length);
       } else {
         if (marker_due_) source_mark(file, file.line_at(rest.data()), line_end(file, rest));
-        indented_lines_write(file, rest, start);
+        indented_lines_write(file, rest);
       }
     }
     file.pending = rest;
@@ -345,20 +346,23 @@ class Flattening {
 
   // Plain lines behind the indentation, from a line start up to the next
   // reserved comment or the end of the block.
-  void indented_lines_write(FileLevel& file, std::string_view& rest, std::string_view start) {
+  void indented_lines_write(FileLevel& file, std::string_view& rest) {
     constexpr std::size_t room_least = 256;
     const std::span<char> room = output_.room(room_least);
     if (inner_.indentation_short && room.size() >= room_least) {
-      const LinesCopied copied =
-          lines_indent_copy(rest, start, inner_.indentation, room, true, true);
-      output_.commit(copied.written);
+      copier_.indentation_set(inner_.indentation);
+      const char* in = rest.data();
+      const char* const in_end = in + rest.size();
+      char* out = room.data();
+      const IndentedCopy::Stop stop = copier_.copy(in, in_end, out, out + room.size());
+      output_.commit(static_cast<std::size_t>(out - room.data()));
       // The copy counted the lines it passed: they need no count of their own.
       if (file.counted == rest.data()) {
-        file.line += copied.lines;
-        file.counted += copied.read;
+        file.line += stop.lines;
+        file.counted = in;
       }
-      rest.remove_prefix(copied.read);
-      if (!copied.at_line_start) line_ = LineState::plain;
+      rest = std::string_view(in, static_cast<std::size_t>(in_end - in));
+      if (!stop.at_line_start) line_ = LineState::plain;
       return;
     }
     // An indentation too long for the table, or a tiny output buffer.
@@ -542,7 +546,7 @@ class Flattening {
     if (files_read_ != nullptr) files_read_->add(nested->name);
     const Language& language =
         language_guess(languages_, options_, expanded_.data(), nested->opened_at);
-    nested->comment_start = language.comment_start();
+    nested->comment_start = StartCompare(language.comment_start());
     nested->line_marker = language.line_marker();
     nested->fold_floor = folds_.size();
     levels_.push_back(std::move(nested));
@@ -627,6 +631,8 @@ class Flattening {
 
   // Of the innermost open fold of the level being flattened.
   Placement inner_{};
+  // The indented copy, prepared for the comment start of the file at hand.
+  IndentedCopy copier_;
 
   std::vector<std::unique_ptr<FileLevel>> levels_;
   FoldStack folds_;

@@ -81,15 +81,55 @@ std::pair<std::string, std::size_t> indent_copy_slowly(const std::string& text,
 using IndentCopy = LinesCopied (*)(std::string_view, std::string_view, std::string_view,
                                    std::span<char>, bool, bool);
 
-// Both ways of the copy: the one the processor takes, and the narrow one
-// every build has (the same where the processor has no wider vectors).
+LinesCopied chosen_copy(std::string_view text, std::string_view start, std::string_view indentation,
+                        std::span<char> out, bool at_line_start, bool padded) {
+  return lines_indent_copy(text, start, indentation, out, at_line_start, padded);
+}
+
+using PreparedCopy = IndentedCopy::Stop (*)(const IndentedCopy&, const char*&, const char*, char*&,
+                                            char*);
+
+// The prepared copy where it may be asked, from a line start with a padded
+// indentation of 32 bytes at most; `other` elsewhere.
+LinesCopied prepared_copy(PreparedCopy copy, IndentCopy other, std::string_view text,
+                          std::string_view start, std::string_view indentation, std::span<char> out,
+                          bool at_line_start, bool padded) {
+  if (!at_line_start || !padded || indentation.size() > 32) {
+    return other(text, start, indentation, out, at_line_start, padded);
+  }
+  // Where the copy would stop at once, as its caller tells.
+  if (text.empty() || text.substr(0, start.size()) == start || out.size() < 32) {
+    return {0, 0, true, 0};
+  }
+  const StartCompare compare(start);
+  const IndentedCopy copier(compare, indentation);
+  const char* in = text.data();
+  char* to = out.data();
+  const IndentedCopy::Stop stop = copy(copier, in, text.data() + text.size(), to, to + out.size());
+  return {static_cast<std::size_t>(in - text.data()), static_cast<std::size_t>(to - out.data()),
+          stop.at_line_start, stop.lines};
+}
+
+// Both ways of the copy, each by its arguments and prepared: the one the
+// processor takes, and the narrow one every build has (the same where the
+// processor has no wider vectors).
 const std::pair<const char*, IndentCopy> copy_ways[] = {
-    {"chosen",
+    {"chosen", chosen_copy},
+    {"narrow", lines_indent_copy_narrow},
+    {"chosen prepared",
      [](std::string_view text, std::string_view start, std::string_view indentation,
         std::span<char> out, bool at_line_start, bool padded) {
-       return lines_indent_copy(text, start, indentation, out, at_line_start, padded);
+       return prepared_copy(
+           [](const IndentedCopy& copier, const char*& in, const char* in_end, char*& to,
+              char* to_end) { return copier.copy(in, in_end, to, to_end); },
+           chosen_copy, text, start, indentation, out, at_line_start, padded);
      }},
-    {"narrow", lines_indent_copy_narrow},
+    {"narrow prepared",
+     [](std::string_view text, std::string_view start, std::string_view indentation,
+        std::span<char> out, bool at_line_start, bool padded) {
+       return prepared_copy(indented_copy_narrow, lines_indent_copy_narrow, text, start,
+                            indentation, out, at_line_start, padded);
+     }},
 };
 
 // Copies through outputs of the rooms `rooms` gives, starting afresh after
