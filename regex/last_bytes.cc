@@ -48,6 +48,29 @@ RegexLastBytes follow(const RegexLastBytes& left, const RegexLastBytes& right) {
   return both;
 }
 
+// Where the token t at p ends: regex_token_skip's answer, without its
+// second reading of a run of plain bytes.
+const char* token_after(const char* p, int t) {
+  const char c = *p;
+  if (c == 0 || c == '\\' || c == '~') return regex_token_skip(p);
+  return regex_token_is_string(t) ? p + (t - RT_STRING_BASE) : p + 1;
+}
+
+// The members of a bracket expression's set: its bit for c is mask c % 8 of
+// byte c / 8, and most of its bytes are empty.
+RegexLastBytes members(const RegexSet& set) {
+  RegexLastBytes last;
+  for (std::size_t i = 0; i < set.bits.size(); ++i) {
+    const unsigned char byte = set.bits[i];
+    if (byte == 0) continue;
+    for (int k = 0; k < 8; ++k) {
+      if ((byte & regex_set_masks[k]) != 0)
+        last.bytes[i / 8] |= std::uint64_t{1} << (i % 8 * 8 + k);
+    }
+  }
+  return last;
+}
+
 struct Level {
   RegexLastBytes alternation;                // no alternative yet: nothing matches
   RegexLastBytes concatenation = nothing();  // no item yet: the empty text
@@ -55,7 +78,7 @@ struct Level {
 
 // The atom at p (t, its token), any but a group; false for what is not read.
 bool atom(int t, const char* p, const char** end, RegexLastBytes* last) {
-  *end = regex_token_skip(p);
+  *end = token_after(p, t);
   switch (t) {
     case RT_END:
     case RT_ALT:
@@ -85,10 +108,7 @@ bool atom(int t, const char* p, const char** end, RegexLastBytes* last) {
       int error = 0;
       const auto set = regex_set_parse(p + 1, end, 0, &error);
       if (!set) return false;
-      *last = RegexLastBytes{};
-      for (int c = 0; c < 256; ++c) {
-        if (regex_set_has(*set, c)) last->bytes[c / 64] |= std::uint64_t{1} << (c % 64);
-      }
+      *last = members(*set);
       return true;
     }
     default:
@@ -117,7 +137,7 @@ bool postfixes(RegexLastBytes& last, const char* p, const char** end, int* next)
     if (*next == RT_COUNT_OPEN) return false;
     if (*next != RT_OPTIONAL && *next != RT_STAR && *next != RT_PLUS) break;
     if (*next != RT_PLUS) last.empty = true;
-    p = regex_token_skip(p);
+    p = token_after(p, *next);
   }
   *end = p;
   return true;
@@ -126,12 +146,12 @@ bool postfixes(RegexLastBytes& last, const char* p, const char** end, int* next)
 bool read(const char* p, RegexLastBytes* whole) {
   Level levels[kDeepest];
   int depth = 1;
+  int t = regex_token_peek(p);  // always the token at p
   for (;;) {
-    int t = regex_token_peek(p);
     if (t == RT_GROUP_OPEN) {
       if (depth == kDeepest) return false;
       levels[depth++] = Level{};
-      p = regex_token_skip(p);
+      t = regex_token_peek(++p);
       continue;
     }
     RegexLastBytes operand;
@@ -144,7 +164,7 @@ bool read(const char* p, RegexLastBytes* whole) {
       unite(level.alternation, level.concatenation);
       level.concatenation = nothing();
       if (t == RT_ALT) {
-        p = regex_token_skip(p);
+        t = regex_token_peek(++p);
         break;
       }
       operand = level.alternation;
@@ -154,7 +174,7 @@ bool read(const char* p, RegexLastBytes* whole) {
       }
       --depth;
       if (t != RT_GROUP_CLOSE) return false;  // nor does a group left open
-      p = regex_token_skip(p);
+      ++p;
     }
   }
 }
