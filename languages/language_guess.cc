@@ -31,6 +31,11 @@ const Regex* table_pattern(LanguageTable& table, std::size_t index, const std::s
     slot.ends_read = true;
   }
   if (!regex_last_bytes_allow(slot.ends, name.data(), name.size())) return nullptr;
+  // Read again for every name: the last two bytes rule out most of what the
+  // last one lets through, at a small part of a compile's cost.
+  if (!slot.tried &&
+      !regex_last_two_allow(table.entries[index].pattern(), 0, name.data(), name.size()))
+    return nullptr;
   if (!slot.tried) {
     slot.regex = pattern_compile(table.entries[index].pattern());
     slot.tried = true;
@@ -66,6 +71,7 @@ int pattern_match(const char* name, const Regex* regex, bool* gave_up) {
 int language_match(const char* name, const Language& language) {
   if (!regex_last_bytes_allow(regex_last_bytes(language.pattern(), 0), name, std::strlen(name)))
     return 0;
+  if (!regex_last_two_allow(language.pattern(), 0, name, std::strlen(name))) return 0;
   const RegexPtr regex = pattern_compile(language.pattern());
   return pattern_match(name, regex.get());
 }

@@ -48,20 +48,125 @@ RegexLastBytes follow(const RegexLastBytes& left, const RegexLastBytes& right) {
   return both;
 }
 
+// Where the token t at p ends: regex_token_skip's answer, without its
+// second reading of a run of plain bytes.
+const char* token_after(const char* p, int t) {
+  const char c = *p;
+  if (c == 0 || c == '\\' || c == '~') return regex_token_skip(p);
+  return regex_token_is_string(t) ? p + (t - RT_STRING_BASE) : p + 1;
+}
+
+// The members of a bracket expression's set: its bit for c is mask c % 8 of
+// byte c / 8, and most of its bytes are empty.
+RegexLastBytes members(const RegexSet& set) {
+  RegexLastBytes last;
+  for (std::size_t i = 0; i < set.bits.size(); ++i) {
+    const unsigned char byte = set.bits[i];
+    if (byte == 0) continue;
+    for (int k = 0; k < 8; ++k) {
+      if ((byte & regex_set_masks[k]) != 0)
+        last.bytes[i / 8] |= std::uint64_t{1} << (i % 8 * 8 + k);
+    }
+  }
+  return last;
+}
+
+// The last byte of every match: a reading's value and its steps.
+struct ByteReading {
+  using Value = RegexLastBytes;
+  Value nothing() const { return ::nothing(); }
+  Value bytes(const RegexLastBytes& set) const { return set; }
+  Value string(const char* text, int n) const {
+    return one(static_cast<unsigned char>(text[n - 1]));
+  }
+  static void unite(Value& into, const Value& from) { ::unite(into, from); }
+  static Value follow(const Value& left, const Value& right) { return ::follow(left, right); }
+  static void repeat(Value& last, int postfix) {
+    if (postfix != RT_PLUS) last.empty = true;
+  }
+};
+
+// Whether a match can end with two given bytes, `before` then `last`.
+struct PairEnds {
+  bool empty = false;   // a match may read nothing
+  bool one = false;     // a match may be `last` alone
+  bool last = false;    // a match that reads a byte may end with `last`
+  bool before = false;  // a match that reads a byte may end with `before`
+  bool both = false;    // a match may end with the two
+};
+
+struct PairReading {
+  using Value = PairEnds;
+  unsigned char before;
+  unsigned char last;
+
+  static bool has(const RegexLastBytes& set, unsigned char c) {
+    return ((set.bytes[c / 64] >> (c % 64)) & 1) != 0;
+  }
+  Value nothing() const {
+    Value value;
+    value.empty = true;
+    return value;
+  }
+  Value bytes(const RegexLastBytes& set) const {
+    Value value;
+    value.one = value.last = has(set, last);
+    value.before = has(set, before);
+    return value;
+  }
+  Value string(const char* text, int n) const {  // n >= 2
+    Value value;
+    value.last = static_cast<unsigned char>(text[n - 1]) == last;
+    value.before = static_cast<unsigned char>(text[n - 1]) == before;
+    value.both = value.last && static_cast<unsigned char>(text[n - 2]) == before;
+    return value;
+  }
+  static void unite(Value& into, const Value& from) {
+    into.empty = into.empty || from.empty;
+    into.one = into.one || from.one;
+    into.last = into.last || from.last;
+    into.before = into.before || from.before;
+    into.both = into.both || from.both;
+  }
+  static Value follow(const Value& left, const Value& right) {
+    Value both;
+    both.empty = left.empty && right.empty;
+    both.one = (left.one && right.empty) || (left.empty && right.one);
+    both.last = right.last || (right.empty && left.last);
+    both.before = right.before || (right.empty && left.before);
+    both.both = right.both || (right.one && left.before) || (right.empty && left.both);
+    return both;
+  }
+  // A repeat may end with `last` alone after a round that ends with `before`.
+  static void repeat(Value& value, int postfix) {
+    if (postfix != RT_PLUS) value.empty = true;
+    if (postfix != RT_OPTIONAL) value.both = value.both || (value.one && value.before);
+  }
+};
+
+RegexLastBytes any_byte() {
+  RegexLastBytes all = every();
+  all.empty = false;
+  return all;
+}
+
+template <class Reading>
 struct Level {
-  RegexLastBytes alternation;                // no alternative yet: nothing matches
-  RegexLastBytes concatenation = nothing();  // no item yet: the empty text
+  typename Reading::Value alternation{};  // no alternative yet: nothing matches
+  typename Reading::Value concatenation;  // no item yet: the empty text
 };
 
 // The atom at p (t, its token), any but a group; false for what is not read.
-bool atom(int t, const char* p, const char** end, RegexLastBytes* last) {
-  *end = regex_token_skip(p);
+template <class Reading>
+bool atom(const Reading& reading, int t, const char* p, const char** end,
+          typename Reading::Value* last) {
+  *end = token_after(p, t);
   switch (t) {
     case RT_END:
     case RT_ALT:
     case RT_GROUP_CLOSE:
       *end = p;  // the empty atom reads no token
-      *last = nothing();
+      *last = reading.nothing();
       return true;
     case RT_TEXT_START:
     case RT_TEXT_END:
@@ -69,7 +174,7 @@ bool atom(int t, const char* p, const char** end, RegexLastBytes* last) {
     case RT_WORD_END:
     case RT_NOT_BOUNDARY:
     case RT_BOUNDARY:
-      *last = nothing();
+      *last = reading.nothing();
       return true;
     case RT_ANY:
     case RT_WORD:
@@ -78,73 +183,72 @@ bool atom(int t, const char* p, const char** end, RegexLastBytes* last) {
     case RT_NOT_DIGIT:
     case RT_SPACE:
     case RT_NOT_SPACE:
-      *last = every();
-      last->empty = false;
+      *last = reading.bytes(any_byte());
       return true;
     case RT_SET_OPEN: {
       int error = 0;
       const auto set = regex_set_parse(p + 1, end, 0, &error);
       if (!set) return false;
-      *last = RegexLastBytes{};
-      for (int c = 0; c < 256; ++c) {
-        if (regex_set_has(*set, c)) last->bytes[c / 64] |= std::uint64_t{1} << (c % 64);
-      }
+      *last = reading.bytes(members(*set));
       return true;
     }
     default:
       break;
   }
   if (regex_token_is_not_char(t)) {
-    *last = every();
-    last->empty = false;
+    *last = reading.bytes(any_byte());
     return true;
   }
   if (regex_token_is_string(t)) {
-    *last = one(static_cast<unsigned char>(p[t - RT_STRING_BASE - 1]));
+    *last = reading.string(p, t - RT_STRING_BASE);
     return true;
   }
   if (t > 0 && t < 256) {
-    *last = one(static_cast<unsigned char>(t));
+    *last = reading.bytes(one(static_cast<unsigned char>(t)));
     return true;
   }
   return false;  // back-references and the tokens that are errors here
 }
 
 // The postfix operators at p; *next is the token after them.
-bool postfixes(RegexLastBytes& last, const char* p, const char** end, int* next) {
+template <class Reading>
+bool postfixes(typename Reading::Value& last, const char* p, const char** end, int* next) {
   for (;;) {
     *next = regex_token_peek(p);
     if (*next == RT_COUNT_OPEN) return false;
     if (*next != RT_OPTIONAL && *next != RT_STAR && *next != RT_PLUS) break;
-    if (*next != RT_PLUS) last.empty = true;
-    p = regex_token_skip(p);
+    Reading::repeat(last, *next);
+    p = token_after(p, *next);
   }
   *end = p;
   return true;
 }
 
-bool read(const char* p, RegexLastBytes* whole) {
-  Level levels[kDeepest];
+template <class Reading>
+bool read(const Reading& reading, const char* p, typename Reading::Value* whole) {
+  Level<Reading> levels[kDeepest];
+  levels[0].concatenation = reading.nothing();
   int depth = 1;
+  int t = regex_token_peek(p);  // always the token at p
   for (;;) {
-    int t = regex_token_peek(p);
     if (t == RT_GROUP_OPEN) {
       if (depth == kDeepest) return false;
-      levels[depth++] = Level{};
-      p = regex_token_skip(p);
+      levels[depth].alternation = {};
+      levels[depth++].concatenation = reading.nothing();
+      t = regex_token_peek(++p);
       continue;
     }
-    RegexLastBytes operand;
-    if (!atom(t, p, &p, &operand)) return false;
+    typename Reading::Value operand;
+    if (!atom(reading, t, p, &p, &operand)) return false;
     for (;;) {
-      if (!postfixes(operand, p, &p, &t)) return false;
-      Level& level = levels[depth - 1];
-      level.concatenation = follow(level.concatenation, operand);
+      if (!postfixes<Reading>(operand, p, &p, &t)) return false;
+      Level<Reading>& level = levels[depth - 1];
+      level.concatenation = Reading::follow(level.concatenation, operand);
       if (t != RT_END && t != RT_GROUP_CLOSE && t != RT_ALT) break;
-      unite(level.alternation, level.concatenation);
-      level.concatenation = nothing();
+      Reading::unite(level.alternation, level.concatenation);
+      level.concatenation = reading.nothing();
       if (t == RT_ALT) {
-        p = regex_token_skip(p);
+        t = regex_token_peek(++p);
         break;
       }
       operand = level.alternation;
@@ -154,7 +258,7 @@ bool read(const char* p, RegexLastBytes* whole) {
       }
       --depth;
       if (t != RT_GROUP_CLOSE) return false;  // nor does a group left open
-      p = regex_token_skip(p);
+      ++p;
     }
   }
 }
@@ -165,7 +269,7 @@ RegexLastBytes regex_last_bytes(const char* pattern, int flags) {
   if (pattern == nullptr || flags != 0) return every();
   try {
     RegexLastBytes whole;
-    return read(pattern, &whole) ? whole : every();
+    return read(ByteReading{}, pattern, &whole) ? whole : every();
   } catch (const std::bad_alloc&) {
     return every();
   }
@@ -175,4 +279,16 @@ bool regex_last_bytes_allow(const RegexLastBytes& last, const char* text, std::s
   if (length == 0) return last.empty;
   const auto c = static_cast<unsigned char>(text[length - 1]);
   return ((last.bytes[c / 64] >> (c % 64)) & 1) != 0;
+}
+
+bool regex_last_two_allow(const char* pattern, int flags, const char* text, std::size_t length) {
+  if (pattern == nullptr || flags != 0 || length < 2) return true;
+  const PairReading reading{static_cast<unsigned char>(text[length - 2]),
+                            static_cast<unsigned char>(text[length - 1])};
+  try {
+    PairEnds whole;
+    return !read(reading, pattern, &whole) || whole.both;
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
 }

@@ -30,4 +30,10 @@ RegexLastBytes regex_last_bytes(const char* pattern, int flags);
 // they are empty and no match is, or their last byte ends none.
 bool regex_last_bytes_allow(const RegexLastBytes& last, const char* text, std::size_t length);
 
+// False only when no match can cover the whole `length` bytes of `text`
+// for want of a match that ends with their last two bytes; true for fewer
+// than two. Reads what regex_last_bytes reads, and stands for everything
+// where it does.
+bool regex_last_two_allow(const char* pattern, int flags, const char* text, std::size_t length);
+
 #endif  // FLATTEN_REGEX_LAST_BYTES_H

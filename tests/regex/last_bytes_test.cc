@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "regex/reference/compile.h"
 #include "regex/reference/exhaustive.h"
@@ -59,6 +60,44 @@ TEST(LastBytesTest, ReadsTheLastBytesOfEachConstruct) {
   }
 }
 
+TEST(LastBytesTest, ReadsTheLastTwoBytesOfEachConstruct) {
+  struct Case {
+    const char* pattern;
+    std::vector<const char*> allowed;
+    std::vector<const char*> refused;
+  };
+  const Case cases[] = {
+      {".*\\.(kt|kts)", {"x.kt", "kt", "ts"}, {"x.xt", "st"}},
+      {"abc", {"bc", "xbc"}, {"ac", "cc"}},  // a string token, then its last byte
+      {"abcd*", {"cd", "dd", "bc"}, {"bd", "dc"}},
+      {"(ab)*", {"abab", "ab"}, {"bb", "ba"}},
+      {"a*", {"aa"}, {"ba"}},  // a repeat of one byte after itself
+      {"a?", {}, {"aa"}},      // but not an optional one
+      {"a+b?", {"aa", "ab"}, {"bb", "ba"}},
+      {"x(|y)z", {"xz", "yz"}, {"zz"}},
+      {"ab$\\<c", {"bc"}, {"ac"}},  // zero-width tests read nothing
+      {"[ab]c", {"ac", "bc"}, {"cc"}},
+      {"ab|c", {"ab"}, {"ac", "bc"}},
+      {"a?b?", {"ab"}, {"ba"}},
+      {"(x?a)*", {"aa", "xa"}, {"xx", "ax"}},  // one byte after an empty one, repeated
+      {"(a|bc)(|d)", {"bc", "ad", "cd"}, {"ca", "dc", "bd"}},
+      {"(a)\\1", {"zz", "ab"}, {}},  // a bounded match may give up
+      {"a{2}", {"zz"}, {}},
+      {"~a.", {"zz", "\n\n"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    for (const char* a : c.allowed)
+      EXPECT_TRUE(regex_last_two_allow(c.pattern, 0, a, std::strlen(a))) << a;
+    for (const char* r : c.refused)
+      EXPECT_FALSE(regex_last_two_allow(c.pattern, 0, r, std::strlen(r))) << r;
+    // Fewer than two bytes and other flags say nothing.
+    EXPECT_TRUE(regex_last_two_allow(c.pattern, 0, "q", 1));
+    EXPECT_TRUE(regex_last_two_allow(c.pattern, 0, "", 0));
+    EXPECT_TRUE(regex_last_two_allow(c.pattern, REGEX_LOWERCASE, "qq", 2));
+  }
+}
+
 // What the reading does not take apart allows every text.
 TEST(LastBytesTest, WhatItDoesNotReadAllowsEveryText) {
   const char* const patterns[] = {
@@ -83,6 +122,7 @@ TEST(LastBytesTest, NeverRulesOutWhatTheReferenceMatches) {
   std::mt19937 random(20261225);
   PatternGenerator patterns(random, 0, 6);
   int ruled_out = 0;
+  int pairs_ruled_out = 0;  // by the last two bytes, not by the last one
   int read = 0;
   int ends = 0;
   for (int round = 0; round < 1500; ++round) {
@@ -100,10 +140,15 @@ TEST(LastBytesTest, NeverRulesOutWhatTheReferenceMatches) {
       const int length = static_cast<int>(text.size());
       const bool allowed = regex_last_bytes_allow(last, t, text.size());
       if (!allowed) ++ruled_out;
+      const bool pair_allowed = regex_last_two_allow(pattern.c_str(), 0, t, text.size());
+      if (allowed && !pair_allowed) ++pairs_ruled_out;
       for (int flags = 0; flags < 4; ++flags) {
         for (int s = 0; s <= length; ++s) {
           if (regex_match_reference(reference.get(), flags, t, s, nullptr) != length - s) continue;
           ++ends;
+          if (s < length - 1) {
+            ASSERT_TRUE(pair_allowed) << "text «" << text << "» from " << s << " flags " << flags;
+          }
           if (s < length) {
             ASSERT_TRUE(allowed) << "text «" << text << "» from " << s << " flags " << flags;
           } else {
@@ -117,6 +162,7 @@ TEST(LastBytesTest, NeverRulesOutWhatTheReferenceMatches) {
   // matched to their end and ruled out.
   EXPECT_GT(read, 250);
   EXPECT_GT(ruled_out, 500);
+  EXPECT_GT(pairs_ruled_out, 100);
   EXPECT_GT(ends, 2000);
 }
 
