@@ -475,6 +475,20 @@ bool fast_entry(std::string_view indentation, bool at_line_start, bool padded_gi
   return padded_given && at_line_start && indentation.size() <= padded_size;
 }
 
+// A prepared copy whose indentation is longer than the padding: the fast
+// ways store an indentation in one step of 32 bytes, so it goes the general
+// way, as an entry by the arguments does.
+IndentedCopy::Stop long_indentation_copy(const IndentedCopy& copy, const char*& in,
+                                         const char* in_end, char*& out, char* out_end, bool wide) {
+  const LinesCopied copied = indent_copy_other(
+      std::string_view(in, static_cast<std::size_t>(in_end - in)), copy.start(),
+      std::string_view(copy.padded(), copy.indent()),
+      std::span<char>(out, static_cast<std::size_t>(out_end - out)), true, true, wide);
+  in += copied.read;
+  out += copied.written;
+  return {copied.lines, copied.at_line_start};
+}
+
 }  // namespace
 
 std::size_t line_start_find(std::string_view text, const StartCompare& start) {
@@ -522,6 +536,8 @@ LinesCopied lines_indent_copy_narrow(std::string_view text, std::string_view sta
 
 IndentedCopy::Stop indented_copy_narrow(const IndentedCopy& copy, const char*& in,
                                         const char* in_end, char*& out, char* out_end) {
+  if (copy.indent() > padded_size)
+    return long_indentation_copy(copy, in, in_end, out, out_end, false);
   // Left in the object: it is looked at once a line that may stop the copy.
   const StartCompare& start = copy.start();
   const LinesCopied copied = narrow_copy_at(
@@ -559,6 +575,8 @@ const bool wide_vectors = wide_vectors_check();
                                                                   const char*& in,
                                                                   const char* in_end, char*& out,
                                                                   char* out_end) {
+  if (copy.indent() > padded_size)
+    return long_indentation_copy(copy, in, in_end, out, out_end, true);
   // Left in the object: it is looked at once a line that may stop the copy.
   const StartCompare& start = copy.start();
   const std::string_view text(in, static_cast<std::size_t>(in_end - in));

@@ -90,11 +90,12 @@ using PreparedCopy = IndentedCopy::Stop (*)(const IndentedCopy&, const char*&, c
                                             char*);
 
 // The prepared copy where it may be asked, from a line start with a padded
-// indentation of 32 bytes at most; `other` elsewhere.
+// indentation (of any length: one longer than the padding goes another way
+// inside); `other` elsewhere.
 LinesCopied prepared_copy(PreparedCopy copy, IndentCopy other, std::string_view text,
                           std::string_view start, std::string_view indentation, std::span<char> out,
                           bool at_line_start, bool padded) {
-  if (!at_line_start || !padded || indentation.size() > 32) {
+  if (!at_line_start || !padded) {
     return other(text, start, indentation, out, at_line_start, padded);
   }
   // Where the copy would stop at once, as its caller tells.
