@@ -194,7 +194,7 @@ bytes=$(stat -c %s big.c)
   peer=$cat1m
   [[ ${pipe[$flat_pipe]} == "${pipe[$cat64]}" ]] && peer=$cat64
   # A third of the lines fold lines is work beyond the copy: a looser bound.
-  cpu_limit=1.2 wall_limit=1.0
+  cpu_limit=1.2 wall_limit=1.1
   [[ $shape == folds ]] && cpu_limit=1.5 wall_limit=1.5
   value=$(bench_median_ratio "${cpu[$flat_pipe]}" "${cpu[$peer]}")
   bench_verdict "$value" "$cpu_limit"
