@@ -26,15 +26,10 @@ RegexPtr pattern_compile(const char* pattern) {
 const Regex* table_pattern(LanguageTable& table, std::size_t index, const std::string& name) {
   if (table.compiled.size() <= index) table.compiled.resize(table.entries.size());
   CompiledPattern& slot = table.compiled[index];
-  if (!slot.ends_read) {
-    slot.ends = regex_last_bytes(table.entries[index].pattern(), 0);
-    slot.ends_read = true;
-  }
-  if (!regex_last_bytes_allow(slot.ends, name.data(), name.size())) return nullptr;
-  // Read again for every name: the last two bytes rule out most of what the
-  // last one lets through, at a small part of a compile's cost.
-  if (!slot.tried &&
-      !regex_last_two_allow(table.entries[index].pattern(), 0, name.data(), name.size()))
+  // Read for every name until the pattern is compiled, at a small part of a
+  // compile's cost; after that, only what the readings learnt rules out.
+  if (slot.tried ? slot.ends.refused(name.data(), name.size())
+                 : !slot.ends.allow(table.entries[index].pattern(), 0, name.data(), name.size()))
     return nullptr;
   if (!slot.tried) {
     slot.regex = pattern_compile(table.entries[index].pattern());
@@ -69,9 +64,7 @@ int pattern_match(const char* name, const Regex* regex, bool* gave_up) {
 }
 
 int language_match(const char* name, const Language& language) {
-  if (!regex_last_bytes_allow(regex_last_bytes(language.pattern(), 0), name, std::strlen(name)))
-    return 0;
-  if (!regex_last_two_allow(language.pattern(), 0, name, std::strlen(name))) return 0;
+  if (!regex_last_bytes_allow(language.pattern(), 0, name, std::strlen(name))) return 0;
   const RegexPtr regex = pattern_compile(language.pattern());
   return pattern_match(name, regex.get());
 }

@@ -17,7 +17,6 @@
 // matches can end with is read first, so that a name that it cannot match
 // wholly does not make it compile.
 struct CompiledPattern {
-  bool ends_read = false;
   RegexLastBytes ends;
   bool tried = false;
   RegexPtr regex;

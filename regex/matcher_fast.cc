@@ -153,9 +153,11 @@ class Pass {
       known = from;
       m_.pending[slot + m_.pending_count[q % shape_.window]++] = u;
       ++m_.outstanding;
-    } else if (from < known) {
-      known = from;
     }
+    // A pair is never reached again from an earlier start: every edge into
+    // a state is a copy of one edge of the construction, so all of them
+    // step from one position, whose claims come in order of start.
+    assert(from >= known);
   }
 
   void steps_add(int p, int u, int from) {

@@ -117,8 +117,5 @@ std::uint32_t regex_node_min_length(const RegexNode* node);
 int regex_node_group_count(const RegexNode* node);
 bool regex_node_has_backref(const RegexNode* node);
 NodePtr regex_node_strip_groups(NodePtr node);
-inline void regex_node_free(NodePtr node) {
-  node.reset();
-}
 
 #endif  // FLATTEN_REGEX_NODE_H

@@ -58,7 +58,8 @@ int regex_min_length(const Regex* regex);
 int regex_match(const Regex* regex, int flags, const char* text, int offset,
                 RegexCaptures* captures);
 // 1 with *match_start and *match_length of the match from the first start
-// at or after `offset` that has one, or 0 with both left unchanged.
+// at or after `offset` that has one, or 0 with both left unchanged (also
+// for a null pattern or text, or a negative offset).
 int regex_search(const Regex* regex, int flags, const char* text, int offset, int* match_start,
                  int* match_length, RegexCaptures* captures);
 // As regex_search (the same result, outputs and captures), with the text's
@@ -72,15 +73,16 @@ int regex_search_length(const Regex* regex, int flags, const char* text, int len
 // Over every start from 0 and every match ending at or before `length`
 // (at most the text's length): 1 with the start and length
 // of the match that ends furthest on (ties: the earliest start, or with
-// REGEX_SHORTEST the latest), or 0 with both left unchanged.
+// REGEX_SHORTEST the latest), or 0 with both left unchanged (also for a
+// null pattern or text, or a negative length).
 int regex_search_last(const Regex* regex, int flags, const char* text, int length, int* match_start,
                       int* match_length, RegexCaptures* captures);
 // The bounded operations: as regex_match, regex_search,
 // regex_search_length and regex_search_last, but each gives up after
 // REGEX_WORK_BOUND steps of the matcher (a few hundredths of a second).
-// *status then says REGEX_GAVE_UP and the result is that of no match, with
-// the outputs untouched; else it says REGEX_COMPLETE and the result is the
-// unbounded operation's. A match
+// *status then says REGEX_GAVE_UP and the result is that of no match (-1
+// or 0), with the outputs untouched; else it says REGEX_COMPLETE and the
+// result is the unbounded operation's. A match
 // that nothing left to walk could change (without REGEX_SHORTEST, one that
 // ends at the text's end or the given length) ends the walk at once, so it
 // is never given up. Patterns with back-references are what makes them give

@@ -31,7 +31,7 @@ class Guess : public LanguageTest {
     CompiledPattern& slot = table.compiled[index];
     slot.regex.reset(regex_compile(pattern, 0, &error));
     ASSERT_EQ(error, 0);
-    slot.ends = regex_last_bytes(pattern, 0);
+    slot.ends = RegexLastBytes{};  // forgets what the old pattern ruled out
   }
 };
 
@@ -181,6 +181,17 @@ TEST_F(Guess, APatternThatGivesUpDoesNotMatchAndWarnsOnce) {
             "flatten: pattern of language hostile too complex for " + warned + "\n" +
                 "flatten: pattern of language hostile too complex for " + other_warned + "\n");
   EXPECT_EQ(flushes, 2);
+}
+
+// A byte that no match of a pattern ends with rules the pattern out for
+// later names ending with it, compiled or not, and for no other name.
+TEST_F(Guess, KeptBytesRuleOutByTheLastByteOnly) {
+  add("c", ".*\\.c");
+  add("top", "");
+  EXPECT_EQ(guessed("x.h"), "top");  // 'h' is kept
+  EXPECT_EQ(guessed("h.c"), "c");    // compiles the pattern
+  EXPECT_EQ(guessed("hh.c"), "c");
+  EXPECT_EQ(guessed("c.h"), "top");
 }
 
 // A name guessed again is given its language without matching again: a

@@ -67,7 +67,7 @@ TEST(KeySetTest, KeysWithEqualHashesAreDifferentKeys) {
 }
 
 // Every key of a large family is new once and seen after; a cleared set
-// holds none of them.
+// holds none of them, whether it kept its table or gave it back.
 TEST(KeySetTest, EveryDistinctKeyIsKeptAndFound) {
   constexpr std::uint32_t kKeys = 300000;
   KeySet set;
@@ -78,6 +78,13 @@ TEST(KeySetTest, EveryDistinctKeyIsKeptAndFound) {
       ASSERT_FALSE(set.insert(key_number(i))) << "key " << i << " lost";
     set.clear();
   }
+  // A few keys in the large table, cleared, give the table back: the set
+  // starts again from no table at all.
+  for (std::uint32_t i = 0; i < 10; ++i) ASSERT_TRUE(set.insert(key_number(i)));
+  set.clear();
+  for (std::uint32_t i = 0; i < 5000; ++i) ASSERT_TRUE(set.insert(key_number(i))) << i;
+  for (std::uint32_t i = 0; i < 5000; ++i) ASSERT_FALSE(set.insert(key_number(i))) << i;
+  set.clear();
   EXPECT_TRUE(set.insert(Key{}));
   EXPECT_FALSE(set.insert(Key{}));
 }

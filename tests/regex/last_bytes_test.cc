@@ -20,7 +20,7 @@
 namespace {
 
 bool allows(const char* pattern, const std::string& text, int flags = 0) {
-  return regex_last_bytes_allow(regex_last_bytes(pattern, flags), text.data(), text.size());
+  return regex_last_bytes_allow(pattern, flags, text.data(), text.size());
 }
 
 TEST(LastBytesTest, ReadsTheLastBytesOfEachConstruct) {
@@ -51,10 +51,7 @@ TEST(LastBytesTest, ReadsTheLastBytesOfEachConstruct) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
-    for (const char* a = c.allowed; *a; ++a) {
-      EXPECT_TRUE(allows(c.pattern, std::string(1, *a)));
-      EXPECT_TRUE(allows(c.pattern, std::string("x.") + *a));  // only the last byte counts
-    }
+    for (const char* a = c.allowed; *a; ++a) EXPECT_TRUE(allows(c.pattern, std::string(1, *a)));
     EXPECT_FALSE(allows(c.pattern, c.refused));
     EXPECT_EQ(allows(c.pattern, ""), c.empty);
   }
@@ -87,14 +84,12 @@ TEST(LastBytesTest, ReadsTheLastTwoBytesOfEachConstruct) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
-    for (const char* a : c.allowed)
-      EXPECT_TRUE(regex_last_two_allow(c.pattern, 0, a, std::strlen(a))) << a;
-    for (const char* r : c.refused)
-      EXPECT_FALSE(regex_last_two_allow(c.pattern, 0, r, std::strlen(r))) << r;
-    // Fewer than two bytes and other flags say nothing.
-    EXPECT_TRUE(regex_last_two_allow(c.pattern, 0, "q", 1));
-    EXPECT_TRUE(regex_last_two_allow(c.pattern, 0, "", 0));
-    EXPECT_TRUE(regex_last_two_allow(c.pattern, REGEX_LOWERCASE, "qq", 2));
+    for (const char* a : c.allowed) EXPECT_TRUE(allows(c.pattern, a)) << a;
+    for (const char* r : c.refused) EXPECT_FALSE(allows(c.pattern, r)) << r;
+    // Only the last two bytes count; other flags say nothing.
+    for (const char* a : c.allowed) EXPECT_TRUE(allows(c.pattern, std::string("qq") + a)) << a;
+    for (const char* r : c.refused) EXPECT_FALSE(allows(c.pattern, std::string("qq") + r)) << r;
+    EXPECT_TRUE(allows(c.pattern, "qq", REGEX_LOWERCASE));
   }
 }
 
@@ -115,45 +110,71 @@ TEST(LastBytesTest, WhatItDoesNotReadAllowsEveryText) {
   EXPECT_TRUE(allows("\\d", "x"));
 }
 
+// A byte that no match ends with is kept, and rules out later texts ending
+// with it; one ruled out only by the two last bytes is not, nor is any
+// byte before it was read.
+TEST(LastBytesTest, KeptBytesRuleOutWithoutReadingAgain) {
+  const char* const pattern = ".*\\.c";
+  RegexLastBytes ends;
+  EXPECT_FALSE(ends.refused("x.h", 3));
+  EXPECT_FALSE(ends.allow(pattern, 0, "x.h", 3));
+  EXPECT_TRUE(ends.refused("y.h", 3));
+  EXPECT_TRUE(ends.refused("h", 1));
+  EXPECT_FALSE(ends.allow(pattern, 0, "y.h", 3));
+  EXPECT_FALSE(ends.refused("", 0));
+  EXPECT_FALSE(ends.allow(pattern, 0, "xc", 2));  // by the last two bytes
+  EXPECT_FALSE(ends.refused("yc", 2));
+  EXPECT_TRUE(ends.allow(pattern, 0, "y.c", 3));
+  EXPECT_FALSE(ends.refused("z.c", 3));
+  EXPECT_FALSE(ends.refused("z.o", 3));
+  // Other flags read nothing, so keep nothing.
+  RegexLastBytes lowercase;
+  EXPECT_TRUE(lowercase.allow(pattern, REGEX_LOWERCASE, "x.h", 3));
+  EXPECT_FALSE(lowercase.refused("x.h", 3));
+}
+
 // Random patterns over the whole syntax: wherever the reference's walk
-// from some start ends at the text's end, the reading allows the text (for
-// a nonempty match) or says a match may be empty.
+// from some start ends at the text's end, the reading allows what the
+// match covers, empty, one byte or more.
 TEST(LastBytesTest, NeverRulesOutWhatTheReferenceMatches) {
   std::mt19937 random(20261225);
   PatternGenerator patterns(random, 0, 6);
-  int ruled_out = 0;
+  int ruled_out = 0;        // by the last byte
   int pairs_ruled_out = 0;  // by the last two bytes, not by the last one
   int read = 0;
   int ends = 0;
+  int refused = 0;  // by the bytes kept
   for (int round = 0; round < 1500; ++round) {
     const std::string pattern = round % 3 == 0 ? ".*" + patterns.pattern() : patterns.pattern();
     SCOPED_TRACE("pattern «" + pattern + "»");
+    const char* const p = pattern.c_str();
     int error = 0;
-    RegexPtr reference(regex_compile_reference(pattern.c_str(), 0, &error));
+    RegexPtr reference(regex_compile_reference(p, 0, &error));
     if (!reference) continue;
-    const RegexLastBytes last = regex_last_bytes(pattern.c_str(), 0);
-    if (!regex_last_bytes_allow(last, "\x7f", 1)) ++read;
+    if (!regex_last_bytes_allow(p, 0, "\x7f", 1)) ++read;
+    RegexLastBytes kept;  // asked about every text of the pattern
     for (int i = 0; i < 4; ++i) {
       const std::string text = patterns.text();
       const char* t = text.c_str();
       if (!reference_walk_affordable(reference.get(), t)) continue;
       const int length = static_cast<int>(text.size());
-      const bool allowed = regex_last_bytes_allow(last, t, text.size());
-      if (!allowed) ++ruled_out;
-      const bool pair_allowed = regex_last_two_allow(pattern.c_str(), 0, t, text.size());
-      if (allowed && !pair_allowed) ++pairs_ruled_out;
+      std::vector<char> allowed(text.size() + 1);  // the text from s on
+      for (int s = 0; s <= length; ++s) {
+        allowed[s] = regex_last_bytes_allow(p, 0, t + s, text.size() - s);
+        if (kept.refused(t + s, text.size() - s)) {
+          ASSERT_FALSE(allowed[s]) << "text «" << text << "» from " << s;
+          ++refused;
+        }
+        ASSERT_EQ(kept.allow(p, 0, t + s, text.size() - s), allowed[s])
+            << "text «" << text << "» from " << s;
+      }
+      if (length >= 1 && !allowed[length - 1]) ++ruled_out;
+      if (length >= 2 && allowed[length - 1] && !allowed[length - 2]) ++pairs_ruled_out;
       for (int flags = 0; flags < 4; ++flags) {
         for (int s = 0; s <= length; ++s) {
           if (regex_match_reference(reference.get(), flags, t, s, nullptr) != length - s) continue;
           ++ends;
-          if (s < length - 1) {
-            ASSERT_TRUE(pair_allowed) << "text «" << text << "» from " << s << " flags " << flags;
-          }
-          if (s < length) {
-            ASSERT_TRUE(allowed) << "text «" << text << "» from " << s << " flags " << flags;
-          } else {
-            ASSERT_TRUE(last.empty) << "text «" << text << "» flags " << flags;
-          }
+          ASSERT_TRUE(allowed[s]) << "text «" << text << "» from " << s << " flags " << flags;
         }
       }
     }
@@ -164,6 +185,7 @@ TEST(LastBytesTest, NeverRulesOutWhatTheReferenceMatches) {
   EXPECT_GT(ruled_out, 500);
   EXPECT_GT(pairs_ruled_out, 100);
   EXPECT_GT(ends, 2000);
+  EXPECT_GT(refused, 500);
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TEST(NodeTest, EmptyNodeIsSharedAndNeverFreed) {
   NodePtr b = parse("a|");
   EXPECT_EQ(a.get(), &regex_empty_node);
   EXPECT_EQ(b->right.get(), &regex_empty_node);
-  regex_node_free(std::move(a));
-  regex_node_free(std::move(b));
+  a.reset();
+  b.reset();
   EXPECT_EQ(regex_empty_node.kind, RN_EMPTY);
 }
 
