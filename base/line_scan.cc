@@ -119,6 +119,14 @@ std::uint32_t newline_bits(const char* at) {
 // an indentation for each newline it might hold: where the text or the room
 // left is too short for that, the line-by-line copy takes over.
 
+// Where a copy stopped.
+struct LinesCopied {
+  std::size_t read;     // bytes of the text taken
+  std::size_t written;  // bytes of the output filled
+  bool at_line_start;   // the copy stopped between two lines
+  std::size_t lines;    // newlines among the bytes taken
+};
+
 // Where a copy stands: offsets into the text and the output, newlines passed.
 struct CopyState {
   std::size_t in, at, lines;
@@ -429,61 +437,24 @@ template <bool counted, bool started = false>
   }
 }
 
-// The fast way from a given state, out of line for the slower entries.
-[[gnu::target("avx2,bmi"), gnu::noinline]] LinesCopied wide_copy_at(
-    std::string_view text, const StartCompare& start, const char* padded, std::size_t indent,
-    std::span<char> out, CopyState state) {
-  return indent != 0 ? wide_copy_from<false>(text, start, padded, indent, out, state)
-                     : wide_copy_from<true>(text, start, padded, indent, out, state);
+// The fast way without an indentation, where the output cannot tell the
+// lines passed: they are counted on the way. Out of line, as it is rare.
+[[gnu::target("avx2,bmi"), gnu::noinline]] LinesCopied wide_copy_counted(std::string_view text,
+                                                                         const StartCompare& start,
+                                                                         const char* padded,
+                                                                         std::span<char> out) {
+  return wide_copy_from<true, true>(text, start, padded, 0, out, {0, 0, 0});
 }
 #endif
 
-// The fast way of either width from `state`, a line start.
-LinesCopied fast_copy_from(std::string_view text, const StartCompare& start, const char* padded,
-                           std::size_t indent, std::span<char> out, CopyState state,
-                           [[maybe_unused]] bool wide) {
-#if LINE_SCAN_WIDE
-  if (wide) return wide_copy_at(text, start, padded, indent, out, state);
-#endif
-  return narrow_copy_at(text, start, padded, indent, out, state);
-}
-
-// The entries the fast ways do not take directly: a copy that begins inside
-// a line, an indentation not padded or longer than the padding.
-[[gnu::noinline]] LinesCopied indent_copy_other(std::string_view text, const StartCompare& start,
-                                                std::string_view indentation, std::span<char> out,
-                                                bool at_line_start, bool padded_given, bool wide) {
-  CopyState state{0, 0, 0};
-  const std::size_t indent = indentation.size();
-  if (indent > padded_size) {
-    return lines_copy_rest(text, start, indentation, nullptr, out, state, at_line_start);
-  }
-  char padded_own[padded_size];
-  const char* padded = indentation.data();
-  if (!padded_given) {
-    std::memset(padded_own, ' ', padded_size);
-    std::memcpy(padded_own, indentation.data(), indent);
-    padded = padded_own;
-  }
-  if (!at_line_start && !line_rest_copy(text, out, state)) {
-    return {state.in, state.at, false, state.lines};
-  }
-  return fast_copy_from(text, start, padded, indent, out, state, wide);
-}
-
-bool fast_entry(std::string_view indentation, bool at_line_start, bool padded_given) {
-  return padded_given && at_line_start && indentation.size() <= padded_size;
-}
-
-// A prepared copy whose indentation is longer than the padding: the fast
-// ways store an indentation in one step of 32 bytes, so it goes the general
-// way, as an entry by the arguments does.
+// A copy whose indentation is longer than the padding: the fast ways store
+// an indentation in one step of 32 bytes, so it goes a line at a time.
 IndentedCopy::Stop long_indentation_copy(const IndentedCopy& copy, const char*& in,
-                                         const char* in_end, char*& out, char* out_end, bool wide) {
-  const LinesCopied copied = indent_copy_other(
+                                         const char* in_end, char*& out, char* out_end) {
+  const LinesCopied copied = lines_copy_rest(
       std::string_view(in, static_cast<std::size_t>(in_end - in)), copy.start(),
-      std::string_view(copy.padded(), copy.indent()),
-      std::span<char>(out, static_cast<std::size_t>(out_end - out)), true, true, wide);
+      std::string_view(copy.padded(), copy.indent()), nullptr,
+      std::span<char>(out, static_cast<std::size_t>(out_end - out)), {0, 0, 0}, true);
   in += copied.read;
   out += copied.written;
   return {copied.lines, copied.at_line_start};
@@ -524,20 +495,9 @@ std::size_t line_start_find(std::string_view text, std::string_view start) {
   return line_start_find(text, StartCompare(start));
 }
 
-LinesCopied lines_indent_copy_narrow(std::string_view text, std::string_view start_text,
-                                     std::string_view indentation, std::span<char> out,
-                                     bool at_line_start, bool padded_given) {
-  const StartCompare start(start_text);
-  if (!fast_entry(indentation, at_line_start, padded_given)) {
-    return indent_copy_other(text, start, indentation, out, at_line_start, padded_given, false);
-  }
-  return narrow_copy_at(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
-}
-
 IndentedCopy::Stop indented_copy_narrow(const IndentedCopy& copy, const char*& in,
                                         const char* in_end, char*& out, char* out_end) {
-  if (copy.indent() > padded_size)
-    return long_indentation_copy(copy, in, in_end, out, out_end, false);
+  if (copy.indent() > padded_size) return long_indentation_copy(copy, in, in_end, out, out_end);
   // Left in the object: it is looked at once a line that may stop the copy.
   const StartCompare& start = copy.start();
   const LinesCopied copied = narrow_copy_at(
@@ -561,22 +521,11 @@ bool wide_vectors_check() {
 
 const bool wide_vectors = wide_vectors_check();
 
-[[gnu::target("avx2,bmi")]] LinesCopied lines_indent_copy_wide(
-    std::string_view text, std::string_view start_text, std::string_view indentation,
-    std::span<char> out, bool at_line_start, bool padded_given) {
-  const StartCompare start(start_text);
-  if (!fast_entry(indentation, at_line_start, padded_given) || indentation.empty()) {
-    return indent_copy_other(text, start, indentation, out, at_line_start, padded_given, true);
-  }
-  return wide_copy_from<false>(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
-}
-
 [[gnu::target("avx2,bmi")]] IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy,
                                                                   const char*& in,
                                                                   const char* in_end, char*& out,
                                                                   char* out_end) {
-  if (copy.indent() > padded_size)
-    return long_indentation_copy(copy, in, in_end, out, out_end, true);
+  if (copy.indent() > padded_size) return long_indentation_copy(copy, in, in_end, out, out_end);
   // Left in the object: it is looked at once a line that may stop the copy.
   const StartCompare& start = copy.start();
   const std::string_view text(in, static_cast<std::size_t>(in_end - in));
@@ -584,19 +533,13 @@ const bool wide_vectors = wide_vectors_check();
   const LinesCopied copied =
       copy.indent() != 0
           ? wide_copy_from<false, true>(text, start, copy.padded(), copy.indent(), room, {0, 0, 0})
-          : wide_copy_at(text, start, copy.padded(), 0, room, {0, 0, 0});
+          : wide_copy_counted(text, start, copy.padded(), room);
   in += copied.read;
   out += copied.written;
   return {copied.lines, copied.at_line_start};
 }
 #else
 const bool wide_vectors = false;
-
-LinesCopied lines_indent_copy_wide(std::string_view text, std::string_view start,
-                                   std::string_view indentation, std::span<char> out,
-                                   bool at_line_start, bool padded_given) {
-  return lines_indent_copy_narrow(text, start, indentation, out, at_line_start, padded_given);
-}
 
 IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy, const char*& in, const char* in_end,
                                       char*& out, char* out_end) {
