@@ -9,14 +9,16 @@
 #include <string_view>
 
 // A comment start (non-empty) prepared for compares at many places: one of
-// 4 to 8 bytes, the usual, is two overlapping words, loaded here once.
+// 4 to 8 bytes, the usual, is two overlapping words, loaded here once, and
+// that choice is made here once too, not at every compare.
 // Compared here: a comment start is a few bytes, fewer than a call to memcmp
 // costs.
 class StartCompare {
  public:
   StartCompare() = default;
-  explicit StartCompare(std::string_view start) : start_(start) {
-    if (in_words()) {
+  explicit StartCompare(std::string_view start)
+      : start_(start), in_words_(start.size() >= 4 && start.size() <= 8) {
+    if (in_words_) {
       std::memcpy(&head_, start.data(), 4);
       std::memcpy(&tail_, start.data() + start.size() - 4, 4);
     }
@@ -28,7 +30,7 @@ class StartCompare {
 
   // Whether the size() bytes at `at` are the start.
   bool matches(const char* at) const {
-    if (in_words()) {
+    if (in_words_) {
       std::uint32_t head, tail;
       std::memcpy(&head, at, 4);
       std::memcpy(&tail, at + start_.size() - 4, 4);
@@ -41,11 +43,10 @@ class StartCompare {
   }
 
  private:
-  bool in_words() const { return start_.size() >= 4 && start_.size() <= 8; }
-
   std::string_view start_;
   std::uint32_t head_ = 0;
   std::uint32_t tail_ = 0;
+  bool in_words_ = false;
 };
 
 // Whether the start.size() bytes at `at` are `start`.
