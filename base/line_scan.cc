@@ -110,8 +110,9 @@ std::uint32_t newline_bits(const char* at) {
                                     bytes_match(bytes_load(at + width), newline) << 16);
 }
 
-// The indented copy. Its fast ways start at a line start, with the
-// indentation padded to 32 readable bytes, and take the text a block at a
+// The indented copy. Its fast ways start at a line start that the caller
+// has found may be taken, with room for the indentation padded to 32
+// readable bytes, and take the text a block at a
 // time: each block is stored whole, then, for each newline in it, the padded
 // indentation at the next line's start and the rest of the block behind it;
 // a store that runs past its line is overwritten by the next one. The loads
@@ -139,16 +140,6 @@ constexpr std::size_t padded_size = 32;
 [[gnu::always_inline]] inline bool line_stops(const char* line, const char* end,
                                               const StartCompare& start) {
   return static_cast<std::size_t>(end - line) >= start.size() && start.matches(line);
-}
-
-// Whether a fast way stops at once at the line start `line`: at the text's
-// end, before a line that begins with `start`, or with too little room for
-// the padded indentation.
-[[gnu::always_inline]] inline bool line_start_stops(const char* line, const char* end,
-                                                    const char* target, const char* out_end,
-                                                    const StartCompare& start) {
-  return line == end || (*line == start.first() && line_stops(line, end, start)) ||
-         static_cast<std::size_t>(out_end - target) < padded_size;
 }
 
 // How many blocks of `block` bytes a fast way may take with `left` bytes of
@@ -267,9 +258,6 @@ template <bool two_stores>
   const char* next = from + state.in + 1;
   char* next_target = to + state.at + 1;
   std::size_t lines = state.lines;
-  if (line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
-    return {state.in, state.at, true, lines};
-  }
   const Bytes newline = bytes_fill('\n');
   const Bytes indentation_low = bytes_load(padded);
   const Bytes indentation_high = bytes_load(padded + width);
@@ -340,9 +328,8 @@ template <bool two_stores>
 // The fast way in blocks of 32 bytes, each a single vector, and the padded
 // indentation one store. Unless `counted`, the lines passed are not counted
 // on the way but worked out at the end from how far the output ran ahead of
-// the text, an indentation (not empty) a line. With `started`, the caller
-// has made sure the copy may take the first line.
-template <bool counted, bool started = false>
+// the text, an indentation (not empty) a line.
+template <bool counted>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline LinesCopied wide_copy_from(
     std::string_view text, const StartCompare& start, const char* padded, std::size_t indent,
     std::span<char> out, CopyState state) {
@@ -357,9 +344,6 @@ template <bool counted, bool started = false>
   const char* next = from + state.in + 1;
   char* next_target = to + state.at + 1;
   std::size_t lines = state.lines;
-  if (!started && line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
-    return {state.in, state.at, true, lines};
-  }
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i firsts = _mm256_set1_epi8(first);
   const __m256i indentation = wide_load(padded);
@@ -443,7 +427,7 @@ template <bool counted, bool started = false>
                                                                          const StartCompare& start,
                                                                          const char* padded,
                                                                          std::span<char> out) {
-  return wide_copy_from<true, true>(text, start, padded, 0, out, {0, 0, 0});
+  return wide_copy_from<true>(text, start, padded, 0, out, {0, 0, 0});
 }
 #endif
 
@@ -532,7 +516,7 @@ const bool wide_vectors = wide_vectors_check();
   const std::span<char> room(out, static_cast<std::size_t>(out_end - out));
   const LinesCopied copied =
       copy.indent() != 0
-          ? wide_copy_from<false, true>(text, start, copy.padded(), copy.indent(), room, {0, 0, 0})
+          ? wide_copy_from<false>(text, start, copy.padded(), copy.indent(), room, {0, 0, 0})
           : wide_copy_counted(text, start, copy.padded(), room);
   in += copied.read;
   out += copied.written;
