@@ -533,6 +533,22 @@ IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy, const char*& in,
 
 }  // namespace line_scan_detail
 
+namespace {
+// The sum of the 16 byte lanes.
+std::size_t lanes_sum(Bytes lanes) {
+#ifdef __SSE2__
+  // Two sums of eight lanes each, small enough for 32 bits.
+  const __m128i sums = _mm_sad_epu8(reinterpret_cast<__m128i>(lanes), _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#else
+  std::size_t sum = 0;
+  for (std::size_t i = 0; i < width; ++i) sum += lanes[i];
+  return sum;
+#endif
+}
+}  // namespace
+
 std::size_t newline_count(std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
@@ -550,26 +566,29 @@ std::size_t newline_count(std::string_view text) {
       lanes -= reinterpret_cast<Bytes>(bytes_load(at + 2 * width) == newline);
       lanes -= reinterpret_cast<Bytes>(bytes_load(at + 3 * width) == newline);
     }
-#ifdef __SSE2__
-    // Two sums of eight lanes each, small enough for 32 bits.
-    const __m128i sums = _mm_sad_epu8(reinterpret_cast<__m128i>(lanes), _mm_setzero_si128());
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-#else
-    for (std::size_t i = 0; i < width; ++i) count += lanes[i];
-#endif
+    count += lanes_sum(lanes);
   }
-  // The rest a block of 16 at a time: most counts are of a few lines.
+  // The rest a block of 16 at a time, and the last few bytes as the end of
+  // the text's last 16, those counted already masked off; a shorter text one
+  // byte at a time. Counted in lanes too: a count of the bits of a compare's
+  // mask is a call where the processor's own is not asked for.
+  Bytes lanes{};
   for (; static_cast<std::size_t>(end - at) >= width; at += width) {
-    count += static_cast<std::size_t>(std::popcount(bytes_match(bytes_load(at), newline)));
+    lanes -= reinterpret_cast<Bytes>(bytes_load(at) == newline);
   }
-  // The last few bytes as the end of the text's last 16, those counted
-  // already shifted out; a shorter text one byte at a time.
   const auto left = static_cast<std::size_t>(end - at);
   if (left != 0 && text.size() >= width) {
-    return count + static_cast<std::size_t>(std::popcount(
-                       bytes_match(bytes_load(end - width), newline) >> (width - left)));
+    // All ones in the last `left` lanes.
+    static constexpr std::array<unsigned char, 2 * width> ends = [] {
+      std::array<unsigned char, 2 * width> bytes{};
+      for (std::size_t i = width; i < 2 * width; ++i) bytes[i] = 0xff;
+      return bytes;
+    }();
+    lanes -= reinterpret_cast<Bytes>(bytes_load(end - width) == newline) &
+             bytes_load(reinterpret_cast<const char*>(ends.data()) + left);
+    at = end;
   }
+  count += lanes_sum(lanes);
   for (; at != end; ++at) count += *at == '\n' ? 1 : 0;
   return count;
 }
