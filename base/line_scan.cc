@@ -110,14 +110,23 @@ std::uint32_t newline_bits(const char* at) {
                                     bytes_match(bytes_load(at + width), newline) << 16);
 }
 
-// The indented copy. Its fast ways start at a line start, with the
-// indentation padded to 32 readable bytes, and take the text a block at a
+// The indented copy. Its fast ways start at a line start that the caller
+// has found may be taken, with room for the indentation padded to 32
+// readable bytes, and take the text a block at a
 // time: each block is stored whole, then, for each newline in it, the padded
 // indentation at the next line's start and the rest of the block behind it;
 // a store that runs past its line is overwritten by the next one. The loads
 // of a block reach a block and a byte past it, its stores as far again plus
 // an indentation for each newline it might hold: where the text or the room
 // left is too short for that, the line-by-line copy takes over.
+
+// Where a copy stopped.
+struct LinesCopied {
+  std::size_t read;     // bytes of the text taken
+  std::size_t written;  // bytes of the output filled
+  bool at_line_start;   // the copy stopped between two lines
+  std::size_t lines;    // newlines among the bytes taken
+};
 
 // Where a copy stands: offsets into the text and the output, newlines passed.
 struct CopyState {
@@ -131,16 +140,6 @@ constexpr std::size_t padded_size = 32;
 [[gnu::always_inline]] inline bool line_stops(const char* line, const char* end,
                                               const StartCompare& start) {
   return static_cast<std::size_t>(end - line) >= start.size() && start.matches(line);
-}
-
-// Whether a fast way stops at once at the line start `line`: at the text's
-// end, before a line that begins with `start`, or with too little room for
-// the padded indentation.
-[[gnu::always_inline]] inline bool line_start_stops(const char* line, const char* end,
-                                                    const char* target, const char* out_end,
-                                                    const StartCompare& start) {
-  return line == end || (*line == start.first() && line_stops(line, end, start)) ||
-         static_cast<std::size_t>(out_end - target) < padded_size;
 }
 
 // How many blocks of `block` bytes a fast way may take with `left` bytes of
@@ -259,9 +258,6 @@ template <bool two_stores>
   const char* next = from + state.in + 1;
   char* next_target = to + state.at + 1;
   std::size_t lines = state.lines;
-  if (line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
-    return {state.in, state.at, true, lines};
-  }
   const Bytes newline = bytes_fill('\n');
   const Bytes indentation_low = bytes_load(padded);
   const Bytes indentation_high = bytes_load(padded + width);
@@ -332,9 +328,8 @@ template <bool two_stores>
 // The fast way in blocks of 32 bytes, each a single vector, and the padded
 // indentation one store. Unless `counted`, the lines passed are not counted
 // on the way but worked out at the end from how far the output ran ahead of
-// the text, an indentation (not empty) a line. With `started`, the caller
-// has made sure the copy may take the first line.
-template <bool counted, bool started = false>
+// the text, an indentation (not empty) a line.
+template <bool counted>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline LinesCopied wide_copy_from(
     std::string_view text, const StartCompare& start, const char* padded, std::size_t indent,
     std::span<char> out, CopyState state) {
@@ -349,9 +344,6 @@ template <bool counted, bool started = false>
   const char* next = from + state.in + 1;
   char* next_target = to + state.at + 1;
   std::size_t lines = state.lines;
-  if (!started && line_start_stops(next - 1, end, next_target - 1, out_end, start)) {
-    return {state.in, state.at, true, lines};
-  }
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i firsts = _mm256_set1_epi8(first);
   const __m256i indentation = wide_load(padded);
@@ -429,61 +421,24 @@ template <bool counted, bool started = false>
   }
 }
 
-// The fast way from a given state, out of line for the slower entries.
-[[gnu::target("avx2,bmi"), gnu::noinline]] LinesCopied wide_copy_at(
-    std::string_view text, const StartCompare& start, const char* padded, std::size_t indent,
-    std::span<char> out, CopyState state) {
-  return indent != 0 ? wide_copy_from<false>(text, start, padded, indent, out, state)
-                     : wide_copy_from<true>(text, start, padded, indent, out, state);
+// The fast way without an indentation, where the output cannot tell the
+// lines passed: they are counted on the way. Out of line, as it is rare.
+[[gnu::target("avx2,bmi"), gnu::noinline]] LinesCopied wide_copy_counted(std::string_view text,
+                                                                         const StartCompare& start,
+                                                                         const char* padded,
+                                                                         std::span<char> out) {
+  return wide_copy_from<true>(text, start, padded, 0, out, {0, 0, 0});
 }
 #endif
 
-// The fast way of either width from `state`, a line start.
-LinesCopied fast_copy_from(std::string_view text, const StartCompare& start, const char* padded,
-                           std::size_t indent, std::span<char> out, CopyState state,
-                           [[maybe_unused]] bool wide) {
-#if LINE_SCAN_WIDE
-  if (wide) return wide_copy_at(text, start, padded, indent, out, state);
-#endif
-  return narrow_copy_at(text, start, padded, indent, out, state);
-}
-
-// The entries the fast ways do not take directly: a copy that begins inside
-// a line, an indentation not padded or longer than the padding.
-[[gnu::noinline]] LinesCopied indent_copy_other(std::string_view text, const StartCompare& start,
-                                                std::string_view indentation, std::span<char> out,
-                                                bool at_line_start, bool padded_given, bool wide) {
-  CopyState state{0, 0, 0};
-  const std::size_t indent = indentation.size();
-  if (indent > padded_size) {
-    return lines_copy_rest(text, start, indentation, nullptr, out, state, at_line_start);
-  }
-  char padded_own[padded_size];
-  const char* padded = indentation.data();
-  if (!padded_given) {
-    std::memset(padded_own, ' ', padded_size);
-    std::memcpy(padded_own, indentation.data(), indent);
-    padded = padded_own;
-  }
-  if (!at_line_start && !line_rest_copy(text, out, state)) {
-    return {state.in, state.at, false, state.lines};
-  }
-  return fast_copy_from(text, start, padded, indent, out, state, wide);
-}
-
-bool fast_entry(std::string_view indentation, bool at_line_start, bool padded_given) {
-  return padded_given && at_line_start && indentation.size() <= padded_size;
-}
-
-// A prepared copy whose indentation is longer than the padding: the fast
-// ways store an indentation in one step of 32 bytes, so it goes the general
-// way, as an entry by the arguments does.
+// A copy whose indentation is longer than the padding: the fast ways store
+// an indentation in one step of 32 bytes, so it goes a line at a time.
 IndentedCopy::Stop long_indentation_copy(const IndentedCopy& copy, const char*& in,
-                                         const char* in_end, char*& out, char* out_end, bool wide) {
-  const LinesCopied copied = indent_copy_other(
+                                         const char* in_end, char*& out, char* out_end) {
+  const LinesCopied copied = lines_copy_rest(
       std::string_view(in, static_cast<std::size_t>(in_end - in)), copy.start(),
-      std::string_view(copy.padded(), copy.indent()),
-      std::span<char>(out, static_cast<std::size_t>(out_end - out)), true, true, wide);
+      std::string_view(copy.padded(), copy.indent()), nullptr,
+      std::span<char>(out, static_cast<std::size_t>(out_end - out)), {0, 0, 0}, true);
   in += copied.read;
   out += copied.written;
   return {copied.lines, copied.at_line_start};
@@ -524,20 +479,9 @@ std::size_t line_start_find(std::string_view text, std::string_view start) {
   return line_start_find(text, StartCompare(start));
 }
 
-LinesCopied lines_indent_copy_narrow(std::string_view text, std::string_view start_text,
-                                     std::string_view indentation, std::span<char> out,
-                                     bool at_line_start, bool padded_given) {
-  const StartCompare start(start_text);
-  if (!fast_entry(indentation, at_line_start, padded_given)) {
-    return indent_copy_other(text, start, indentation, out, at_line_start, padded_given, false);
-  }
-  return narrow_copy_at(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
-}
-
 IndentedCopy::Stop indented_copy_narrow(const IndentedCopy& copy, const char*& in,
                                         const char* in_end, char*& out, char* out_end) {
-  if (copy.indent() > padded_size)
-    return long_indentation_copy(copy, in, in_end, out, out_end, false);
+  if (copy.indent() > padded_size) return long_indentation_copy(copy, in, in_end, out, out_end);
   // Left in the object: it is looked at once a line that may stop the copy.
   const StartCompare& start = copy.start();
   const LinesCopied copied = narrow_copy_at(
@@ -561,42 +505,25 @@ bool wide_vectors_check() {
 
 const bool wide_vectors = wide_vectors_check();
 
-[[gnu::target("avx2,bmi")]] LinesCopied lines_indent_copy_wide(
-    std::string_view text, std::string_view start_text, std::string_view indentation,
-    std::span<char> out, bool at_line_start, bool padded_given) {
-  const StartCompare start(start_text);
-  if (!fast_entry(indentation, at_line_start, padded_given) || indentation.empty()) {
-    return indent_copy_other(text, start, indentation, out, at_line_start, padded_given, true);
-  }
-  return wide_copy_from<false>(text, start, indentation.data(), indentation.size(), out, {0, 0, 0});
-}
-
 [[gnu::target("avx2,bmi")]] IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy,
                                                                   const char*& in,
                                                                   const char* in_end, char*& out,
                                                                   char* out_end) {
-  if (copy.indent() > padded_size)
-    return long_indentation_copy(copy, in, in_end, out, out_end, true);
+  if (copy.indent() > padded_size) return long_indentation_copy(copy, in, in_end, out, out_end);
   // Left in the object: it is looked at once a line that may stop the copy.
   const StartCompare& start = copy.start();
   const std::string_view text(in, static_cast<std::size_t>(in_end - in));
   const std::span<char> room(out, static_cast<std::size_t>(out_end - out));
   const LinesCopied copied =
       copy.indent() != 0
-          ? wide_copy_from<false, true>(text, start, copy.padded(), copy.indent(), room, {0, 0, 0})
-          : wide_copy_at(text, start, copy.padded(), 0, room, {0, 0, 0});
+          ? wide_copy_from<false>(text, start, copy.padded(), copy.indent(), room, {0, 0, 0})
+          : wide_copy_counted(text, start, copy.padded(), room);
   in += copied.read;
   out += copied.written;
   return {copied.lines, copied.at_line_start};
 }
 #else
 const bool wide_vectors = false;
-
-LinesCopied lines_indent_copy_wide(std::string_view text, std::string_view start,
-                                   std::string_view indentation, std::span<char> out,
-                                   bool at_line_start, bool padded_given) {
-  return lines_indent_copy_narrow(text, start, indentation, out, at_line_start, padded_given);
-}
 
 IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy, const char*& in, const char* in_end,
                                       char*& out, char* out_end) {
@@ -605,6 +532,22 @@ IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy, const char*& in,
 #endif
 
 }  // namespace line_scan_detail
+
+namespace {
+// The sum of the 16 byte lanes.
+std::size_t lanes_sum(Bytes lanes) {
+#ifdef __SSE2__
+  // Two sums of eight lanes each, small enough for 32 bits.
+  const __m128i sums = _mm_sad_epu8(reinterpret_cast<__m128i>(lanes), _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#else
+  std::size_t sum = 0;
+  for (std::size_t i = 0; i < width; ++i) sum += lanes[i];
+  return sum;
+#endif
+}
+}  // namespace
 
 std::size_t newline_count(std::string_view text) {
   const char* at = text.data();
@@ -623,26 +566,29 @@ std::size_t newline_count(std::string_view text) {
       lanes -= reinterpret_cast<Bytes>(bytes_load(at + 2 * width) == newline);
       lanes -= reinterpret_cast<Bytes>(bytes_load(at + 3 * width) == newline);
     }
-#ifdef __SSE2__
-    // Two sums of eight lanes each, small enough for 32 bits.
-    const __m128i sums = _mm_sad_epu8(reinterpret_cast<__m128i>(lanes), _mm_setzero_si128());
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-#else
-    for (std::size_t i = 0; i < width; ++i) count += lanes[i];
-#endif
+    count += lanes_sum(lanes);
   }
-  // The rest a block of 16 at a time: most counts are of a few lines.
+  // The rest a block of 16 at a time, and the last few bytes as the end of
+  // the text's last 16, those counted already masked off; a shorter text one
+  // byte at a time. Counted in lanes too: a count of the bits of a compare's
+  // mask is a call where the processor's own is not asked for.
+  Bytes lanes{};
   for (; static_cast<std::size_t>(end - at) >= width; at += width) {
-    count += static_cast<std::size_t>(std::popcount(bytes_match(bytes_load(at), newline)));
+    lanes -= reinterpret_cast<Bytes>(bytes_load(at) == newline);
   }
-  // The last few bytes as the end of the text's last 16, those counted
-  // already shifted out; a shorter text one byte at a time.
   const auto left = static_cast<std::size_t>(end - at);
   if (left != 0 && text.size() >= width) {
-    return count + static_cast<std::size_t>(std::popcount(
-                       bytes_match(bytes_load(end - width), newline) >> (width - left)));
+    // All ones in the last `left` lanes.
+    static constexpr std::array<unsigned char, 2 * width> ends = [] {
+      std::array<unsigned char, 2 * width> bytes{};
+      for (std::size_t i = width; i < 2 * width; ++i) bytes[i] = 0xff;
+      return bytes;
+    }();
+    lanes -= reinterpret_cast<Bytes>(bytes_load(end - width) == newline) &
+             bytes_load(reinterpret_cast<const char*>(ends.data()) + left);
+    at = end;
   }
+  count += lanes_sum(lanes);
   for (; at != end; ++at) count += *at == '\n' ? 1 : 0;
   return count;
 }

@@ -9,14 +9,16 @@
 #include <string_view>
 
 // A comment start (non-empty) prepared for compares at many places: one of
-// 4 to 8 bytes, the usual, is two overlapping words, loaded here once.
+// 4 to 8 bytes, the usual, is two overlapping words, loaded here once, and
+// that choice is made here once too, not at every compare.
 // Compared here: a comment start is a few bytes, fewer than a call to memcmp
 // costs.
 class StartCompare {
  public:
   StartCompare() = default;
-  explicit StartCompare(std::string_view start) : start_(start) {
-    if (in_words()) {
+  explicit StartCompare(std::string_view start)
+      : start_(start), in_words_(start.size() >= 4 && start.size() <= 8) {
+    if (in_words_) {
       std::memcpy(&head_, start.data(), 4);
       std::memcpy(&tail_, start.data() + start.size() - 4, 4);
     }
@@ -28,7 +30,7 @@ class StartCompare {
 
   // Whether the size() bytes at `at` are the start.
   bool matches(const char* at) const {
-    if (in_words()) {
+    if (in_words_) {
       std::uint32_t head, tail;
       std::memcpy(&head, at, 4);
       std::memcpy(&tail, at + start_.size() - 4, 4);
@@ -41,11 +43,10 @@ class StartCompare {
   }
 
  private:
-  bool in_words() const { return start_.size() >= 4 && start_.size() <= 8; }
-
   std::string_view start_;
   std::uint32_t head_ = 0;
   std::uint32_t tail_ = 0;
+  bool in_words_ = false;
 };
 
 // Whether the start.size() bytes at `at` are `start`.
@@ -78,52 +79,15 @@ std::size_t newline_count(std::string_view text);
 std::size_t line_start_find(std::string_view text, const StartCompare& start);
 std::size_t line_start_find(std::string_view text, std::string_view start);
 
-struct LinesCopied {
-  std::size_t read;     // bytes of the text taken
-  std::size_t written;  // bytes of `out` filled
-  bool at_line_start;   // the copy stopped between two lines
-  std::size_t lines;    // newlines among the bytes taken
-};
-
-// The same copy with the 16-byte vectors every build has, where
-// lines_indent_copy takes wider ones when the processor has them: for the
-// tests, which try both ways.
-LinesCopied lines_indent_copy_narrow(std::string_view text, std::string_view start,
-                                     std::string_view indentation, std::span<char> out,
-                                     bool at_line_start, bool padded = false);
-
-namespace line_scan_detail {
-// Whether lines_indent_copy takes the wider vectors, settled before main, and
-// the copy that takes them.
-extern const bool wide_vectors;
-LinesCopied lines_indent_copy_wide(std::string_view text, std::string_view start,
-                                   std::string_view indentation, std::span<char> out,
-                                   bool at_line_start, bool padded);
-}  // namespace line_scan_detail
-
-// Copies the lines of `text` into `out`, each behind `indentation`, starting
-// at a line start or, when `at_line_start` is false, inside a line (whose
-// indentation is written already). Stops before a line that begins with
-// `start` (non-empty), at the end of the text (which may end inside a line),
-// or where `out` has too little room left for the next step. With `padded`,
-// the 32 bytes at indentation.data() may be read and hold the indentation
-// followed by blanks, which saves making that copy.
-// The choice is made where it is called: passing these arguments on costs
-// as much as a copy of a line or two.
-inline LinesCopied lines_indent_copy(std::string_view text, std::string_view start,
-                                     std::string_view indentation, std::span<char> out,
-                                     bool at_line_start, bool padded = false) {
-  if (line_scan_detail::wide_vectors) {
-    return line_scan_detail::lines_indent_copy_wide(text, start, indentation, out, at_line_start,
-                                                    padded);
-  }
-  return lines_indent_copy_narrow(text, start, indentation, out, at_line_start, padded);
-}
-
-// The copy of lines_indent_copy from a line start with a padded indentation
-// of at most 32 bytes, prepared once for a comment start and an indentation:
-// a call takes the text and the room alone and moves both on, so that
-// nothing of it goes through memory but the two positions.
+// Copies plain lines behind an indentation, prepared once for a comment
+// start and an indentation: a call takes the text and the room alone and
+// moves both on, so that nothing of it goes through memory but the two
+// positions. It starts at a line start and copies the lines of the text,
+// each behind the indentation, up to a line that begins with the start, the
+// end of the text (which may end inside a line), or where the room has too
+// little left for the next step. Its fast ways take an indentation of at
+// most 32 bytes, read padded with blanks to 32 in one step; a longer one goes
+// a line at a time.
 class IndentedCopy {
  public:
   struct Stop {
@@ -142,10 +106,10 @@ class IndentedCopy {
     indent_ = padded.size();
   }
 
-  // Copies from `in` up to `in_end` into `out` up to `out_end` as
-  // lines_indent_copy does, leaving `in` and `out` where it stopped. The
-  // text is not empty, its first line does not begin with the start, and
-  // the room holds 32 bytes at least: the caller has looked already.
+  // Copies from `in` up to `in_end` into `out` up to `out_end`, leaving
+  // `in` and `out` where it stopped. The text is not empty, its first line
+  // does not begin with the start, and the room holds 32 bytes at least: the
+  // caller has looked already.
   Stop copy(const char*& in, const char* in_end, char*& out, char* out_end) const;
 
   const StartCompare& start() const { return start_; }
@@ -163,6 +127,9 @@ IndentedCopy::Stop indented_copy_narrow(const IndentedCopy& copy, const char*& i
                                         const char* in_end, char*& out, char* out_end);
 
 namespace line_scan_detail {
+// Whether IndentedCopy::copy takes the wider vectors, settled before main,
+// and the copy that takes them.
+extern const bool wide_vectors;
 IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy, const char*& in, const char* in_end,
                                       char*& out, char* out_end);
 }  // namespace line_scan_detail

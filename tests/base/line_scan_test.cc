@@ -58,9 +58,9 @@ TEST(LineStartFind, AgreesWithASimpleSearchAtEveryOffset) {
   }
 }
 
-// What lines_indent_copy writes for the lines of `text` up to the first that
+// What the indented copy writes for the lines of `text` up to the first that
 // begins with `start`, or the end: each behind the indentation, but for a
-// first line that the copy begins inside.
+// first line that the text begins inside.
 std::pair<std::string, std::size_t> indent_copy_slowly(const std::string& text,
                                                        const std::string& start,
                                                        const std::string& indentation,
@@ -78,101 +78,71 @@ std::pair<std::string, std::size_t> indent_copy_slowly(const std::string& text,
   return {out, at};
 }
 
-using IndentCopy = LinesCopied (*)(std::string_view, std::string_view, std::string_view,
-                                   std::span<char>, bool, bool);
-
-LinesCopied chosen_copy(std::string_view text, std::string_view start, std::string_view indentation,
-                        std::span<char> out, bool at_line_start, bool padded) {
-  return lines_indent_copy(text, start, indentation, out, at_line_start, padded);
-}
-
 using PreparedCopy = IndentedCopy::Stop (*)(const IndentedCopy&, const char*&, const char*, char*&,
                                             char*);
 
-// The prepared copy where it may be asked, from a line start with a padded
-// indentation (of any length: one longer than the padding goes another way
-// inside); `other` elsewhere.
-LinesCopied prepared_copy(PreparedCopy copy, IndentCopy other, std::string_view text,
-                          std::string_view start, std::string_view indentation, std::span<char> out,
-                          bool at_line_start, bool padded) {
-  if (!at_line_start || !padded) {
-    return other(text, start, indentation, out, at_line_start, padded);
-  }
-  // Where the copy would stop at once, as its caller tells.
-  if (text.empty() || text.substr(0, start.size()) == start || out.size() < 32) {
-    return {0, 0, true, 0};
-  }
-  const StartCompare compare(start);
-  const IndentedCopy copier(compare, indentation);
-  const char* in = text.data();
-  char* to = out.data();
-  const IndentedCopy::Stop stop = copy(copier, in, text.data() + text.size(), to, to + out.size());
-  return {static_cast<std::size_t>(in - text.data()), static_cast<std::size_t>(to - out.data()),
-          stop.at_line_start, stop.lines};
-}
-
-// Both ways of the copy, each by its arguments and prepared: the one the
-// processor takes, and the narrow one every build has (the same where the
-// processor has no wider vectors).
-const std::pair<const char*, IndentCopy> copy_ways[] = {
-    {"chosen", chosen_copy},
-    {"narrow", lines_indent_copy_narrow},
-    {"chosen prepared",
-     [](std::string_view text, std::string_view start, std::string_view indentation,
-        std::span<char> out, bool at_line_start, bool padded) {
-       return prepared_copy(
-           [](const IndentedCopy& copier, const char*& in, const char* in_end, char*& to,
-              char* to_end) { return copier.copy(in, in_end, to, to_end); },
-           chosen_copy, text, start, indentation, out, at_line_start, padded);
-     }},
-    {"narrow prepared",
-     [](std::string_view text, std::string_view start, std::string_view indentation,
-        std::span<char> out, bool at_line_start, bool padded) {
-       return prepared_copy(indented_copy_narrow, lines_indent_copy_narrow, text, start,
-                            indentation, out, at_line_start, padded);
-     }},
+// The copy the processor takes, and the narrow one every build has (the same
+// where the processor has no wider vectors).
+const std::pair<const char*, PreparedCopy> copy_ways[] = {
+    {"chosen", [](const IndentedCopy& copier, const char*& in, const char* in_end, char*& to,
+                  char* to_end) { return copier.copy(in, in_end, to, to_end); }},
+    {"narrow", indented_copy_narrow},
 };
 
 // Copies through outputs of the rooms `rooms` gives, starting afresh after
-// each stop as the flattener does, so that stops inside lines are tried too.
-// The text and each output are allocations of their own size, so that the
-// sanitizer sees a read or write past either; bytes after the room must stay
-// as they were. With `padded`, the indentation is given as a blanks-padded
-// copy of 32 bytes, all that may be read.
+// each stop as the flattener does: a line the copy stopped inside, or that
+// the text begins inside, is finished here up to its newline, so that the
+// copy goes on from every kind of place. It is asked only where its caller
+// asks it: at a line start that does not begin with the start, with a room
+// of 32 bytes at least. The text and each output are allocations of their
+// own size, so that the sanitizer sees a read or write past either; bytes
+// after the room must stay as they were. The indentation is given as a
+// blanks-padded copy of 32 bytes, all that may be read.
 template <typename Rooms>
-std::pair<std::string, std::size_t> indent_copy(IndentCopy copy, const std::string& text,
+std::pair<std::string, std::size_t> indent_copy(PreparedCopy copy, const std::string& text,
                                                 const std::string& start,
                                                 const std::string& indentation, Rooms rooms,
-                                                bool padded = false, bool at_line_start = true) {
+                                                bool at_line_start = true) {
   const std::vector<char> own_text(text.begin(), text.end());
-  const std::string_view whole(own_text.data(), own_text.size());
-  std::vector<char> padded_copy(indentation.begin(), indentation.end());
-  padded_copy.resize(std::max<std::size_t>(indentation.size(), 32), ' ');
-  const std::string_view given =
-      padded ? std::string_view(padded_copy.data(), indentation.size()) : indentation;
+  const char* const text_end = own_text.data() + own_text.size();
+  std::vector<char> padded(indentation.begin(), indentation.end());
+  padded.resize(std::max<std::size_t>(indentation.size(), 32), ' ');
+  const StartCompare compare(start);
+  const IndentedCopy copier(compare, std::string_view(padded.data(), indentation.size()));
   constexpr std::size_t guard = 64;
   std::string out;
   std::size_t at = 0;
-  for (;;) {
+  while (at < text.size()) {
+    if (!at_line_start) {
+      const std::size_t newline = text.find('\n', at);
+      const std::size_t end = newline == std::string::npos ? text.size() : newline + 1;
+      out += text.substr(at, end - at);
+      at = end;
+      at_line_start = true;
+      continue;
+    }
+    // Only a line that begins with the start stops the copy for good.
+    if (text.compare(at, start.size(), start) == 0) break;
     const std::size_t room = rooms();
+    if (room < 32) continue;  // too small to be asked
     std::vector<char> buffer(room + guard, '\x5a');
-    const LinesCopied copied = copy(whole.substr(at), start, given,
-                                    std::span<char>(buffer.data(), room), at_line_start, padded);
-    EXPECT_LE(copied.written, room);
+    const char* in = own_text.data() + at;
+    char* to = buffer.data();
+    const IndentedCopy::Stop stop = copy(copier, in, text_end, to, buffer.data() + room);
+    const auto read = static_cast<std::size_t>(in - (own_text.data() + at));
+    const auto written = static_cast<std::size_t>(to - buffer.data());
+    EXPECT_LE(written, room);
     EXPECT_EQ(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(room), buffer.end(), '\x5a'),
               static_cast<std::ptrdiff_t>(guard))
         << "written past the room of " << room << " at " << at;
-    out.append(buffer.data(), copied.written);
-    const std::string_view taken = whole.substr(at, copied.read);
-    EXPECT_EQ(copied.lines, static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n')))
+    out.append(buffer.data(), written);
+    const std::string_view taken = std::string_view(text).substr(at, read);
+    EXPECT_EQ(stop.lines, static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n')))
         << "lines counted from " << at;
-    at += copied.read;
-    at_line_start = copied.at_line_start;
-    if (at == text.size()) break;
-    if (copied.read == 0 && copied.written == 0) {
-      // Only a line that begins with the start stops the copy for good; a
-      // room too small for an indentation and a step may stop it for now.
-      if (at_line_start && text.compare(at, start.size(), start) == 0) break;
+    at += read;
+    at_line_start = stop.at_line_start;
+    if (read == 0 && written == 0) {
+      // A room too small for an indentation and a step may stop it for now.
       if (room < indentation.size() + 32) continue;
       ADD_FAILURE() << "no progress at " << at << ", room " << room;
       break;
@@ -181,7 +151,7 @@ std::pair<std::string, std::size_t> indent_copy(IndentCopy copy, const std::stri
   return {out, at};
 }
 
-TEST(LinesIndentCopy, AgreesWithASimpleCopy) {
+TEST(IndentedCopy, AgreesWithASimpleCopy) {
   std::mt19937 random(7);
   const std::string pieces[] = {"\n", "x",   "abcdefghijklmnopqrstu",
                                 "/",  "//#", std::string(1, '\0')};
@@ -197,13 +167,8 @@ TEST(LinesIndentCopy, AgreesWithASimpleCopy) {
         if (room < indentation.size() + 32) continue;
         const auto expected = indent_copy_slowly(text, "//#", indentation);
         for (const auto& [way, copy] : copy_ways) {
-          for (const bool padded : {false, true}) {
-            EXPECT_EQ(indent_copy(
-                          copy, text, "//#", indentation, [&] { return room; }, padded),
-                      expected)
-                << way << " " << round << " room " << room << " indentation " << indentation.size()
-                << (padded ? " padded" : "");
-          }
+          EXPECT_EQ(indent_copy(copy, text, "//#", indentation, [&] { return room; }), expected)
+              << way << " " << round << " room " << room << " indentation " << indentation.size();
         }
       }
     }
@@ -213,7 +178,7 @@ TEST(LinesIndentCopy, AgreesWithASimpleCopy) {
 // Random lines of 0 to 80 bytes, some beginning with the start, with its
 // first bytes only or with its first byte doubled; indentations of 0 to 40
 // bytes; each output a room of its own, most of them short.
-TEST(LinesIndentCopy, AgreesWithASimpleCopyOnRandomLines) {
+TEST(IndentedCopy, AgreesWithASimpleCopyOnRandomLines) {
   std::mt19937 random(11);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   const std::string starts[] = {"//#", "/*@@", "#", "--@@x!!", "(*@@--*)", "<!--@@-->"};
@@ -240,20 +205,16 @@ TEST(LinesIndentCopy, AgreesWithASimpleCopyOnRandomLines) {
     const auto expected = indent_copy_slowly(text, start, indentation, at_line_start);
     const std::size_t least = indentation.size() + 32;
     for (const auto& [way, copy] : copy_ways) {
-      for (const bool padded : {false, true}) {
-        // Most rooms short, one in eight too short for an indentation.
-        const auto rooms = [&] {
-          const std::size_t kind = below(8);
-          if (kind == 0) return 1 + below(least);
-          if (kind == 7) return std::size_t{1} << 16;
-          return least + below(kind <= 2 ? 64 : kind <= 4 ? 600 : 5000);
-        };
-        EXPECT_EQ(indent_copy(copy, text, start, indentation, rooms, padded, at_line_start),
-                  expected)
-            << way << " round " << round << " start " << start << " indentation "
-            << indentation.size() << (padded ? " padded" : "")
-            << (at_line_start ? "" : " inside a line");
-      }
+      // Most rooms short, one in eight too short for an indentation.
+      const auto rooms = [&] {
+        const std::size_t kind = below(8);
+        if (kind == 0) return 1 + below(least);
+        if (kind == 7) return std::size_t{1} << 16;
+        return least + below(kind <= 2 ? 64 : kind <= 4 ? 600 : 5000);
+      };
+      EXPECT_EQ(indent_copy(copy, text, start, indentation, rooms, at_line_start), expected)
+          << way << " round " << round << " start " << start << " indentation "
+          << indentation.size() << (at_line_start ? "" : " inside a line");
     }
   }
 }
