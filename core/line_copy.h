@@ -1,0 +1,74 @@
+// The copy of one plain line behind its indentation, for the lines between
+// fold lines, where a line or two at a time lie between two stops: a fixed
+// 64 bytes a step, so that most lines take one step and one branch. It reads
+// and writes only inside the limits it is given.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace line_copy_detail {
+
+using Bytes = unsigned char __attribute__((vector_size(16)));
+inline constexpr std::size_t width = sizeof(Bytes);
+inline constexpr std::size_t step = 4 * width;
+
+// Bit i for each byte i of the 16 at `at` that is a newline.
+inline std::uint64_t newlines_of(const char* at) {
+  Bytes v;
+  std::memcpy(&v, at, width);
+  const auto marked = v == '\n';
+#ifdef __SSE2__
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marked)));
+#else
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < width; ++i) bits |= static_cast<std::uint64_t>(marked[i] & 1) << i;
+  return bits;
+#endif
+}
+
+}  // namespace line_copy_detail
+
+// The room a plain_line_copy step may read beyond its place in the text and
+// write beyond its place in the output.
+inline constexpr std::size_t line_copy_reach = line_copy_detail::step;
+
+// Where plain_line_copy left off: after the newline in the text and in the
+// output, or both null when it took nothing.
+struct LineCopied {
+  const char* in;
+  char* out;
+};
+
+// Copies the line at `in` with its newline to `out`, behind the padded
+// indentation at `padded` (32 readable bytes, of which the first `indent`
+// are the indentation). Gives nothing when no newline comes before `in_last`
+// or the output comes to `out_last` first. Reads below `in_last` +
+// line_copy_reach and writes below `out_last` + line_copy_reach.
+inline LineCopied plain_line_copy(const char* in, const char* in_last, char* out,
+                                  const char* out_last, const char* padded, std::size_t indent) {
+  using namespace line_copy_detail;
+  std::memcpy(out, padded, 32);
+  out += indent;
+  for (;;) {
+    if (in >= in_last || out >= out_last) return {nullptr, nullptr};
+    char block[step];
+    std::memcpy(block, in, step);
+    std::memcpy(out, block, step);
+    const std::uint64_t newlines = newlines_of(block) | newlines_of(block + width) << 16 |
+                                   newlines_of(block + 2 * width) << 32 |
+                                   newlines_of(block + 3 * width) << 48;
+    if (newlines != 0) {
+      const auto length = static_cast<std::size_t>(std::countr_zero(newlines)) + 1;
+      return {in + length, out + length};
+    }
+    in += step;
+    out += step;
+  }
+}
