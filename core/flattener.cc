@@ -145,6 +145,27 @@ struct FileLevel {
   Placement resumed{};
 };
 
+// A comment start of 4 to 8 bytes as two words that may overlap, compared
+// at a line start with one branch.
+class StartWords {
+ public:
+  explicit StartWords(std::string_view start) : size_(start.size()) {
+    std::memcpy(&head_, start.data(), 4);
+    std::memcpy(&tail_, start.data() + size_ - 4, 4);
+  }
+  bool matches(const char* at) const {
+    std::uint32_t head, tail;
+    std::memcpy(&head, at, 4);
+    std::memcpy(&tail, at + size_ - 4, 4);
+    return ((head ^ head_) | (tail ^ tail_)) == 0;
+  }
+
+ private:
+  std::size_t size_;
+  std::uint32_t head_;
+  std::uint32_t tail_;
+};
+
 // Whether the line at the start of `rest` begins with the comment start. A
 // start never holds a newline, so the comparison may run on into the next
 // line.
@@ -303,6 +324,17 @@ class Flattening {
   // run faster), and near the end of the block or of the room, where the
   // steps of lines_run take over.
   void fold_loop_run(FileLevel& file, std::string_view& rest, const StartCompare& start) {
+    if (start.size() >= 4 && start.size() <= 8) {
+      fold_loop_lines(file, rest, StartWords(start.text()), start.size());
+    } else {
+      fold_loop_lines(file, rest, start, start.size());
+    }
+  }
+
+  // fold_loop_run with the start compared by `start`, of `start_size` bytes.
+  template <typename Start>
+  void fold_loop_lines(FileLevel& file, std::string_view& rest, const Start& start,
+                       std::size_t start_size) {
     const char* in = rest.data();
     const char* const end = in + rest.size();
     if (rest.size() < fold_loop_reach) return;
@@ -317,7 +349,6 @@ class Flattening {
     std::uint64_t line = file.line_at(in);
     Placement inner = inner_;
     std::size_t plain_lines = 0;  // in a row, just before `in`
-    const std::size_t start_size = start.size();
     const bool written = !options_.no_fold_lines;
     const std::size_t fold_floor = file.fold_floor;
     const std::size_t plain_lines_most = fold_loop_plain_lines_;
@@ -363,7 +394,12 @@ class Flattening {
       }
       if (lower != 's') break;
       PlainTitle read;
-      if (!plain_title_read(text, read, title_)) break;
+      ShortFoldText short_text;
+      if (short_fold_text_read(text.data(), short_text)) {
+        read = {text.substr(0, short_text.colon), short_text.number, short_text.newline};
+      } else if (!plain_title_read(text, read, title_)) {
+        break;
+      }
       const bool shown = fold_shown(kind);
       const Placement fold = Placement::of(columns_add(base, read.number), inner.visible && shown);
       if (!fold.padded()) break;
@@ -748,6 +784,7 @@ class Flattening {
   // bytes after its start: this much of it is readable below
   // fold_loop_reach, as is all of the title buffer.
   static constexpr std::size_t fold_loop_title_short = 48;
+  static_assert(fold_loop_start_longest + 1 + fold_text_short + 1 <= fold_loop_reach);
 
   const FlattenOptions& options_;
   Output& output_;

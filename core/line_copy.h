@@ -49,15 +49,17 @@ struct LineCopied {
 // Copies the line at `in` with its newline to `out`, behind the padded
 // indentation at `padded` (32 readable bytes, of which the first `indent`
 // are the indentation). Gives nothing when no newline comes before `in_last`
-// or the output comes to `out_last` first. Reads below `in_last` +
-// line_copy_reach and writes below `out_last` + line_copy_reach.
+// or the output comes to `out_last` first. `in` lies below `in_last` and
+// `out` below `out_last`, whose room is 32 bytes more than the text's, which
+// the first step takes as given. Reads below `in_last` + line_copy_reach and
+// writes below `out_last` + line_copy_reach + 32.
 inline LineCopied plain_line_copy(const char* in, const char* in_last, char* out,
                                   const char* out_last, const char* padded, std::size_t indent) {
   using namespace line_copy_detail;
   std::memcpy(out, padded, 32);
   out += indent;
-  for (;;) {
-    if (in >= in_last || out >= out_last) return {nullptr, nullptr};
+  for (bool first = true;; first = false) {
+    if (!first && (in >= in_last || out >= out_last)) return {nullptr, nullptr};
     char block[step];
     std::memcpy(block, in, step);
     std::memcpy(out, block, step);
