@@ -287,6 +287,7 @@ class Flattening {
       if (fold_loop && inner_.padded()) {
         fold_loop_run(file, rest, start);
         if (rest.empty()) break;
+        if (line_ != LineState::start) continue;  // inside a long line
       }
       if (comment_begins(rest, start)) {
         comment_line_ = file.line_at(rest.data());
@@ -319,22 +320,44 @@ class Flattening {
   // of the form fold_line_take takes and plain lines of a few in a row,
   // with all that changes from line to line kept in locals: the place in
   // the text and in the output, the line count and the innermost fold.
-  // Stops, at a line start, before any other line, before the line that
-  // would make a run of plain lines longer (the indented copy takes a long
-  // run faster), and near the end of the block or of the room, where the
-  // steps of lines_run take over.
+  // A run of plain lines longer than a few goes to the indented copy, which
+  // takes it faster. Stops, at a line start, before any other line, before
+  // a long run of hidden lines, and near the end of the block or of the
+  // room, where the steps of lines_run take over; or inside a line where
+  // the indented copy stopped.
   void fold_loop_run(FileLevel& file, std::string_view& rest, const StartCompare& start) {
-    if (start.size() >= 4 && start.size() <= 8) {
-      fold_loop_lines(file, rest, StartWords(start.text()), start.size());
+    const bool words = start.size() >= 4 && start.size() <= 8;
+#if LINE_COPY_WIDE
+    if (line_scan_detail::wide_vectors) {
+      if (words) {
+        fold_loop_wide(file, rest, StartWords(start.text()), start.size());
+      } else {
+        fold_loop_wide(file, rest, start, start.size());
+      }
+      return;
+    }
+#endif
+    if (words) {
+      fold_loop_lines<false>(file, rest, StartWords(start.text()), start.size());
     } else {
-      fold_loop_lines(file, rest, start, start.size());
+      fold_loop_lines<false>(file, rest, start, start.size());
     }
   }
 
-  // fold_loop_run with the start compared by `start`, of `start_size` bytes.
+#if LINE_COPY_WIDE
+  // fold_loop_lines built for the wider vectors, with the copy inlined.
   template <typename Start>
-  void fold_loop_lines(FileLevel& file, std::string_view& rest, const Start& start,
-                       std::size_t start_size) {
+  [[gnu::target("avx2,bmi"), gnu::noinline, gnu::flatten]] void fold_loop_wide(
+      FileLevel& file, std::string_view& rest, const Start& start, std::size_t start_size) {
+    fold_loop_lines<true>(file, rest, start, start_size);
+  }
+#endif
+
+  // fold_loop_run with the start compared by `start`, of `start_size` bytes,
+  // and plain lines copied with the wider vectors when `wide`.
+  template <bool wide, typename Start>
+  [[gnu::always_inline]] void fold_loop_lines(FileLevel& file, std::string_view& rest,
+                                              const Start& start, std::size_t start_size) {
     const char* in = rest.data();
     const char* const end = in + rest.size();
     if (rest.size() < fold_loop_reach) return;
@@ -351,13 +374,28 @@ class Flattening {
     std::size_t plain_lines = 0;  // in a row, just before `in`
     const bool written = !options_.no_fold_lines;
     const std::size_t fold_floor = file.fold_floor;
-    const std::size_t plain_lines_most = fold_loop_plain_lines_;
+    std::size_t plain_lines_most = fold_loop_plain_lines_;
+    char* const room_end = room.data() + room.size();
     const int base = file.base;
     while (in < in_last && out < out_last) {
       if (!start.matches(in)) {
-        if (plain_lines == plain_lines_most) break;
+        if (plain_lines == plain_lines_most) {
+          // A long run: the indented copy takes the rest of it, to the next
+          // reserved comment, unless it is hidden.
+          if (!inner.visible) break;
+          copier_.indentation_set(inner.indentation);
+          const IndentedCopy::Stop stop = copier_.copy(in, end, out, room_end);
+          line += stop.lines;
+          plain_lines_most = stop.lines > fold_loop_plain_lines ? 0 : fold_loop_plain_lines;
+          if (!stop.at_line_start) {
+            line_ = LineState::plain;
+            break;
+          }
+          plain_lines = 0;
+          continue;
+        }
         ++plain_lines;
-        const LineCopied copied = plain_line_copy(
+        const LineCopied copied = line_copy_of<wide>(
             in, in_last, out, out_last, inner.indentation.data(), inner.indentation.size());
         if (copied.in == nullptr) break;
         in = copied.in;
@@ -432,6 +470,7 @@ class Flattening {
     file.line = line;
     file.counted = in;
     inner_ = inner;
+    fold_loop_plain_lines_ = plain_lines_most;
   }
 
   // 1 when the reserved comment's line whose newline is at `newline` ends in

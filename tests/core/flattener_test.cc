@@ -806,6 +806,9 @@ std::string fold_heavy_text(std::mt19937& random, const std::string& start, bool
 // of five, compared as words.
 TEST_F(Flattening, FoldLoopWritesWhatTheGeneralStepsWrite) {
   std::mt19937 random(18);
+  // Far more than any of these texts gives: a flattening that runs away
+  // ends with a message instead of filling the memory.
+  constexpr std::size_t output_most = 1 << 20;
   for (int round = 0; round < 24; ++round) {
     const bool long_start = round % 2 == 1;
     const std::string start = long_start ? "//@@#" : "#";
@@ -815,16 +818,16 @@ TEST_F(Flattening, FoldLoopWritesWhatTheGeneralStepsWrite) {
       options = options_of(set);
       SCOPED_TRACE(options_text(options) + ", round " + std::to_string(round));
       block_size = 7;
-      const auto general = flatten(name, Output::default_capacity, SIZE_MAX, long_start ? 2 : 0);
+      const auto general = flatten(name, Output::default_capacity, output_most, long_start ? 2 : 0);
       for (const std::size_t blocks :
            {std::size_t{200}, std::size_t{1000}, LineReader::default_block_size}) {
         block_size = blocks;
-        EXPECT_EQ(flatten(name, Output::default_capacity, SIZE_MAX, long_start ? 2 : 0), general)
+        EXPECT_EQ(flatten(name, Output::default_capacity, output_most, long_start ? 2 : 0), general)
             << "blocks of " << blocks;
       }
       // A buffer that the loop fills up to its end many times over.
       block_size = LineReader::default_block_size;
-      EXPECT_EQ(flatten(name, 3000, SIZE_MAX, long_start ? 2 : 0), general) << "capacity 3000";
+      EXPECT_EQ(flatten(name, 3000, output_most, long_start ? 2 : 0), general) << "capacity 3000";
     }
   }
 }
