@@ -384,7 +384,12 @@ class Flattening {
           // reserved comment, unless it is hidden.
           if (!inner.visible) break;
           copier_.indentation_set(inner.indentation);
-          const IndentedCopy::Stop stop = copier_.copy(in, end, out, room_end);
+          // Copies of the two places: theirs in memory, not the loop's.
+          const char* copy_in = in;
+          char* copy_out = out;
+          const IndentedCopy::Stop stop = copier_.copy(copy_in, end, copy_out, room_end);
+          in = copy_in;
+          out = copy_out;
           line += stop.lines;
           plain_lines_most = stop.lines > fold_loop_plain_lines ? 0 : fold_loop_plain_lines;
           if (!stop.at_line_start) {

@@ -120,9 +120,11 @@ namespace line_copy_detail {
     const std::uint64_t low = wide_newlines(a) | wide_newlines(b) << 32;
     const std::uint64_t high = wide_newlines(c) | wide_newlines(d) << 32;
     if ((low | high) != 0) {
-      const auto length = (low != 0 ? static_cast<std::size_t>(std::countr_zero(low))
-                                    : 64 + static_cast<std::size_t>(std::countr_zero(high))) +
-                          1;
+      // Without a branch on which half holds the newline, which is hard to
+      // foresee: the count of an empty low half is 64.
+      const auto low_count = static_cast<std::size_t>(std::countr_zero(low));
+      const auto high_count = static_cast<std::size_t>(std::countr_zero(high));
+      const std::size_t length = low_count + (high_count & (std::size_t{0} - (low == 0))) + 1;
       return {in + length, out + length};
     }
     in += 2 * step;
