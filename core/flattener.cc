@@ -15,7 +15,9 @@
 #include "base/line_reader.h"
 #include "base/line_scan.h"
 #include "base/text_scan.h"
+#include "core/bytes_copy.h"
 #include "core/fold_lines.h"
+#include "core/line_copy.h"
 #include "core/line_marker.h"
 #include "files/files.h"
 #include "platform/descriptor.h"
@@ -44,6 +46,9 @@ struct Placement {
   int columns;                   // of the fold's lines and its fold lines
   bool visible;                  // its contents are written
   bool indentation_short;        // else written piece by piece
+
+  // Whether the indentation is stored as one block of indentation_padded.
+  bool padded() const { return indentation_short && indentation.size() <= indentation_padded; }
 
   static Placement of(int columns, bool visible) {
     Placement placement{{}, columns, visible, true};
@@ -140,6 +145,27 @@ struct FileLevel {
   Placement resumed{};
 };
 
+// A comment start of 4 to 8 bytes as two words that may overlap, compared
+// at a line start with one branch.
+class StartWords {
+ public:
+  explicit StartWords(std::string_view start) : size_(start.size()) {
+    std::memcpy(&head_, start.data(), 4);
+    std::memcpy(&tail_, start.data() + size_ - 4, 4);
+  }
+  bool matches(const char* at) const {
+    std::uint32_t head, tail;
+    std::memcpy(&head, at, 4);
+    std::memcpy(&tail, at + size_ - 4, 4);
+    return ((head ^ head_) | (tail ^ tail_)) == 0;
+  }
+
+ private:
+  std::size_t size_;
+  std::uint32_t head_;
+  std::uint32_t tail_;
+};
+
 // Whether the line at the start of `rest` begins with the comment start. A
 // start never holds a newline, so the comparison may run on into the next
 // line.
@@ -159,6 +185,7 @@ class Flattening {
         markers_(run.options.line_markers != 0),
         fold_lines_put_(!run.options.no_fold_lines && !run.options.colour &&
                         run.options.line_markers == 0),
+        fold_loop_(!run.options.colour && run.options.line_markers == 0),
         open_folds_shown_(run.options.show_open_folds || run.options.show_all_folds),
         closed_folds_shown_(run.options.show_all_folds),
         marker_due_(markers_) {}
@@ -250,11 +277,17 @@ class Flattening {
     // Kept here, not in the level: every byte written could be its bytes.
     std::string_view rest = file.pending;
     bool nested = false;
+    const bool fold_loop = fold_loop_ && start.size() <= fold_loop_start_longest;
     while (!rest.empty()) {
       if (line_ != LineState::start) {
         nested = line_rest_run(file, rest);
         if (nested) break;
         continue;
+      }
+      if (fold_loop && inner_.padded()) {
+        fold_loop_run(file, rest, start);
+        if (rest.empty()) break;
+        if (line_ != LineState::start) continue;  // inside a long line
       }
       if (comment_begins(rest, start)) {
         comment_line_ = file.line_at(rest.data());
@@ -281,6 +314,176 @@ class Flattening {
     }
     file.pending = rest;
     return nested;
+  }
+
+  // The lines at the start of `rest` one by one, while they are fold lines
+  // of the form fold_line_take takes and plain lines of a few in a row,
+  // with all that changes from line to line kept in locals: the place in
+  // the text and in the output, the line count and the innermost fold.
+  // A run of plain lines longer than a few goes to the indented copy, which
+  // takes it faster. Stops, at a line start, before any other line, before
+  // a long run of hidden lines, and near the end of the block or of the
+  // room, where the steps of lines_run take over; or inside a line where
+  // the indented copy stopped.
+  void fold_loop_run(FileLevel& file, std::string_view& rest, const StartCompare& start) {
+    const bool words = start.size() >= 4 && start.size() <= 8;
+#if LINE_COPY_WIDE
+    if (line_scan_detail::wide_vectors) {
+      if (words) {
+        fold_loop_wide(file, rest, StartWords(start.text()), start.size());
+      } else {
+        fold_loop_wide(file, rest, start, start.size());
+      }
+      return;
+    }
+#endif
+    if (words) {
+      fold_loop_lines<false>(file, rest, StartWords(start.text()), start.size());
+    } else {
+      fold_loop_lines<false>(file, rest, start, start.size());
+    }
+  }
+
+#if LINE_COPY_WIDE
+  // fold_loop_lines built for the wider vectors, with the copy inlined.
+  template <typename Start>
+  [[gnu::target("avx2,bmi"), gnu::noinline, gnu::flatten]] void fold_loop_wide(
+      FileLevel& file, std::string_view& rest, const Start& start, std::size_t start_size) {
+    fold_loop_lines<true>(file, rest, start, start_size);
+  }
+#endif
+
+  // fold_loop_run with the start compared by `start`, of `start_size` bytes,
+  // and plain lines copied with the wider vectors when `wide`.
+  template <bool wide, typename Start>
+  [[gnu::always_inline]] void fold_loop_lines(FileLevel& file, std::string_view& rest,
+                                              const Start& start, std::size_t start_size) {
+    const char* in = rest.data();
+    const char* const end = in + rest.size();
+    if (rest.size() < fold_loop_reach) return;
+    const std::span<char> room = output_.room(fold_loop_room);
+    if (room.size() < fold_loop_room) return;
+    // Every step below reads less than fold_loop_reach bytes on from a line
+    // start before in_last, and writes less than that on from out_last, but
+    // for the title of a fold line, whose room is counted in fold_loop_room.
+    const char* const in_last = end - fold_loop_reach;
+    char* out = room.data();
+    const char* const out_last = room.data() + room.size() - fold_loop_room + fold_loop_reach;
+    std::uint64_t line = file.line_at(in);
+    Placement inner = inner_;
+    std::size_t plain_lines = 0;  // in a row, just before `in`
+    const bool written = !options_.no_fold_lines;
+    const std::size_t fold_floor = file.fold_floor;
+    std::size_t plain_lines_most = fold_loop_plain_lines_;
+    char* const room_end = room.data() + room.size();
+    const int base = file.base;
+    while (in < in_last && out < out_last) {
+      if (!start.matches(in)) {
+        if (plain_lines == plain_lines_most) {
+          // A long run: the indented copy takes the rest of it, to the next
+          // reserved comment, unless it is hidden.
+          if (!inner.visible) break;
+          copier_.indentation_set(inner.indentation);
+          // Copies of the two places: theirs in memory, not the loop's.
+          const char* copy_in = in;
+          char* copy_out = out;
+          const IndentedCopy::Stop stop = copier_.copy(copy_in, end, copy_out, room_end);
+          in = copy_in;
+          out = copy_out;
+          line += stop.lines;
+          plain_lines_most = stop.lines > fold_loop_plain_lines ? 0 : fold_loop_plain_lines;
+          if (!stop.at_line_start) {
+            line_ = LineState::plain;
+            break;
+          }
+          plain_lines = 0;
+          continue;
+        }
+        ++plain_lines;
+        const LineCopied copied = line_copy_of<wide>(
+            in, in_last, out, out_last, inner.indentation.data(), inner.indentation.size());
+        if (copied.in == nullptr) break;
+        in = copied.in;
+        // A hidden line is copied all the same, and taken back.
+        if (inner.visible) out = copied.out;
+        ++line;
+        continue;
+      }
+      const char* const kind_at = in + start_size;
+      const std::string_view text(kind_at + 1, static_cast<std::size_t>(end - kind_at - 1));
+      const char kind = *kind_at;
+      const char lower = static_cast<char>(kind | 0x20);
+      if (lower == 'e') {
+        if (folds_.size() == fold_floor) break;
+        const std::size_t newline = newline_near(text);
+        if (newline == std::string_view::npos) break;
+        const char* const newline_at = text.data() + newline;
+        const std::size_t cr = fold_line_cr(file, newline_at, end);
+        const Placement closing = inner;
+        inner = folds_.pop().outer;
+        char* at = out;
+        std::memcpy(at, closing.indentation.data(), indentation_padded);
+        at += closing.indentation.size();
+        std::memcpy(at, "}}}\r", 4);
+        at[3 + cr] = '\n';
+        if (closing.visible && written) out = at + 4 + cr;
+        in = newline_at + 1;
+        ++line;
+        plain_lines = 0;
+        // The fold it goes back to may have been opened by the steps of
+        // lines_run, with an indentation too long for these.
+        if (!inner.padded()) break;
+        continue;
+      }
+      if (lower != 's') break;
+      PlainTitle read;
+      ShortFoldText short_text;
+      if (short_fold_text_read(text.data(), short_text)) {
+        read = {text.substr(0, short_text.colon), short_text.number, short_text.newline};
+      } else if (!plain_title_read(text, read, title_)) {
+        break;
+      }
+      const bool shown = fold_shown(kind);
+      const Placement fold = Placement::of(columns_add(base, read.number), inner.visible && shown);
+      if (!fold.padded()) break;
+      const char* const newline_at = text.data() + read.newline;
+      const std::size_t cr = fold_line_cr(file, newline_at, end);
+      char* at = out;
+      std::memcpy(at, fold.indentation.data(), indentation_padded);
+      at += fold.indentation.size();
+      std::memcpy(at, shown ? "{{{ " : "... ", 4);
+      at += 4;
+      // Most titles are short: one fixed copy, which may read on into the
+      // line or the title's buffer and write on into the room.
+      if (read.title.size() <= fold_loop_title_short) {
+        std::memcpy(at, read.title.data(), fold_loop_title_short);
+      } else {
+        bytes_copy(at, read.title.data(), read.title.size());
+      }
+      at += read.title.size();
+      at[0] = '\r';
+      at[cr] = '\n';
+      if (inner.visible && written) out = at + cr + 1;
+      folds_.push(inner, line);
+      inner = fold;
+      in = newline_at + 1;
+      ++line;
+      plain_lines = 0;
+    }
+    output_.commit(static_cast<std::size_t>(out - room.data()));
+    rest = std::string_view(in, static_cast<std::size_t>(end - in));
+    file.line = line;
+    file.counted = in;
+    inner_ = inner;
+    fold_loop_plain_lines_ = plain_lines_most;
+  }
+
+  // 1 when the reserved comment's line whose newline is at `newline` ends in
+  // CR LF, else 0; `end` is the end of the block.
+  static std::size_t fold_line_cr(const FileLevel& file, const char* newline, const char* end) {
+    // The newline the reader gives a last line that had none makes no CR LF.
+    // The byte before the newline is at least the kind letter.
+    return newline[-1] == '\r' && !(newline + 1 == end && file.reader.newline_added()) ? 1 : 0;
   }
 
   // A fold start or fold end whose line lies whole in `rest`, in the form
@@ -356,6 +559,9 @@ class Flattening {
       char* out = room.data();
       const IndentedCopy::Stop stop = copier_.copy(in, in_end, out, out + room.size());
       output_.commit(static_cast<std::size_t>(out - room.data()));
+      // Where the runs of plain lines are long, the fold loop leaves them
+      // all to the copy.
+      fold_loop_plain_lines_ = stop.lines > fold_loop_plain_lines ? 0 : fold_loop_plain_lines;
       // The copy counted the lines it passed: they need no count of their own.
       if (file.counted == rest.data()) {
         file.line += stop.lines;
@@ -610,6 +816,19 @@ class Flattening {
   }
 
   static constexpr std::size_t outer_files_kept = 4;
+  // The fold loop's bounds: the longest comment start it takes, the bytes of
+  // text it wants before a line start, the room it asks for in the output
+  // (a fold line's title and its indentation), and the plain lines in a row
+  // it takes before it leaves a run to the indented copy, while runs are short.
+  static constexpr std::size_t fold_loop_start_longest = 16;
+  static constexpr std::size_t fold_loop_reach = 2 * line_copy_reach;
+  static constexpr std::size_t fold_loop_room = 2 * title_limit + 4 * line_copy_reach;
+  static constexpr std::size_t fold_loop_plain_lines = 3;
+  // A title read from the line begins at most fold_loop_start_longest + 1
+  // bytes after its start: this much of it is readable below
+  // fold_loop_reach, as is all of the title buffer.
+  static constexpr std::size_t fold_loop_title_short = 48;
+  static_assert(fold_loop_start_longest + 1 + fold_text_short + 1 <= fold_loop_reach);
 
   const FlattenOptions& options_;
   Output& output_;
@@ -621,6 +840,8 @@ class Flattening {
   // Fold lines are written, without colour or markers: most go by
   // fold_line_put, asked for nothing else.
   const bool fold_lines_put_;
+  // The lines may go through fold_loop_run: no colour, no markers.
+  const bool fold_loop_;
   // Which fold starts show their folds: an 'S' fold is open, an 's' closed.
   const bool open_folds_shown_;
   const bool closed_folds_shown_;
@@ -631,6 +852,9 @@ class Flattening {
 
   // Of the innermost open fold of the level being flattened.
   Placement inner_{};
+  // The plain lines in a row that fold_loop_run takes: none after a long
+  // run.
+  std::size_t fold_loop_plain_lines_ = fold_loop_plain_lines;
   // The indented copy, prepared for the comment start of the file at hand.
   IndentedCopy copier_;
 

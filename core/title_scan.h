@@ -125,3 +125,45 @@ inline std::size_t newline_near(std::string_view text) {
   return found == nullptr ? std::string_view::npos
                           : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
+
+// A fold start's text, when its title ends with a ':' before any escape,
+// NUL or newline, one or two digits at most follow, and its line ends, all
+// within the first fold_text_short bytes: where the title ends, the
+// indentation number and the offset of the newline.
+inline constexpr std::size_t fold_text_short = 48;
+struct ShortFoldText {
+  std::size_t colon;  // the title's length
+  int number;
+  std::size_t newline;
+};
+
+// Reads the fold_text_short + 1 bytes at `text`, which must be readable,
+// in one pass; false for a text of any other form, which
+// number_and_newline_read and the title's readers take.
+inline bool short_fold_text_read(const char* text, ShortFoldText& read) {
+  using namespace title_scan_detail;
+  std::uint64_t stops = 0, colons = 0, newlines = 0, digits = 0;
+  for (std::size_t i = 0; i < fold_text_short / width; ++i) {
+    const Bytes v = bytes_load(text + i * width);
+    const auto colon = v == ':';
+    const auto newline = v == '\n';
+    const unsigned shift = static_cast<unsigned>(i * width);
+    colons |= std::uint64_t{lanes_mask(colon)} << shift;
+    newlines |= std::uint64_t{lanes_mask(newline)} << shift;
+    stops |= std::uint64_t{lanes_mask(colon | newline | (v == '\\') | (v == 0))} << shift;
+    digits |= std::uint64_t{lanes_mask(v - '0' <= 9)} << shift;
+  }
+  const auto colon = static_cast<unsigned>(std::countr_zero(stops));
+  // None in the bytes read gives 64, whose bit is none of the colons.
+  if (colon >= fold_text_short || (colons >> colon & 1) == 0) return false;
+  const unsigned after = colon + 1;
+  const std::uint64_t rest_newlines = newlines >> after;
+  const auto count = static_cast<unsigned>(std::countr_one(digits >> after));
+  if (rest_newlines == 0 || count > 2) return false;
+  const int first = text[after] - '0';
+  const int two = first * 10 + (text[after + 1] - '0');
+  read.colon = colon;
+  read.number = count == 2 ? two : count == 1 ? first : 0;
+  read.newline = after + static_cast<std::size_t>(std::countr_zero(rest_newlines));
+  return true;
+}

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -746,6 +747,87 @@ TEST_F(Flattening, LineMarkersUnderEveryOptionSet) {
         if (reader) ++reader->second;
       }
       EXPECT_GT(markers, 0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A folded text of many short lines between fold lines, in the forms the
+// fold loop takes and the forms it leaves to the general steps: titles
+// plain, escaped, long, cut by a code 0; numbers of no digit to three, and
+// indentation too long for the padded table; plain lines empty, long, CR in
+// them, or beginning with all of the comment start but its last byte and
+// then a kind letter; closed virtual folds.
+// `ending` 0 closes every fold, 1 leaves one open, 2 adds a fold end too many.
+std::string fold_heavy_text(std::mt19937& random, const std::string& start, bool crlf, int ending) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::string newline = crlf ? "\r\n" : "\n";
+  const std::string words[] = {"alpha", "b", "if x", "\\58;part", "\\0;cut", "\\300;", "q:"};
+  std::string text;
+  int depth = 0;
+  for (int line = 0; line < 400; ++line) {
+    const int roll = pick(100);
+    if (roll < 45) {
+      const int length = pick(4) == 0 ? pick(3) : pick(5) == 0 ? 60 + pick(200) : pick(60);
+      std::string plain;
+      if (pick(12) == 0) plain = start.substr(0, start.size() - 1);
+      for (int i = 0; i < length; ++i) plain += "ab c\r:xse"[pick(9)];
+      text += plain;
+    } else if (roll < 72) {
+      std::string title;
+      for (int i = pick(6); i >= 0; --i) title += words[pick(7)] + " ";
+      if (pick(10) == 0) title += std::string(40 + pick(40), 't');
+      std::string number = std::to_string(pick(4) == 0 ? pick(1000) : pick(20));
+      if (pick(15) == 0) number = "300";
+      if (pick(10) == 0) number.clear();
+      const std::string after[] = {"", "*/", "x rest"};
+      text += start + "Ss"[pick(2)] + title + ":" + number + after[pick(3)];
+      ++depth;
+    } else if (roll < 97 && depth > 0) {
+      text += start + "Ee"[pick(2)] + (pick(2) == 0 ? "*/" : "");
+      --depth;
+    } else {
+      text += start + "v" + "name:" + std::to_string(pick(12));
+    }
+    text += newline;
+  }
+  for (; depth > (ending == 1 ? 1 : 0); --depth) text += start + "E" + newline;
+  if (ending == 2) text += start + "E" + newline + "after" + newline;
+  if (pick(3) == 0) text += "last line without its newline";
+  return text;
+}
+
+// The fold loop and the general steps write the same text and end with the
+// same message: blocks too small for the loop, blocks that end everywhere in
+// its lines, and the whole file in one block; comment starts of one byte and
+// of five, compared as words.
+TEST_F(Flattening, FoldLoopWritesWhatTheGeneralStepsWrite) {
+  std::mt19937 random(18);
+  // Far more than any of these texts gives: a flattening that runs away
+  // ends with a message instead of filling the memory.
+  constexpr std::size_t output_most = 1 << 20;
+  for (int round = 0; round < 24; ++round) {
+    const bool long_start = round % 2 == 1;
+    const std::string start = long_start ? "//@@#" : "#";
+    const std::string name = long_start ? "heavy.long" : "heavy.txt";
+    write(name, fold_heavy_text(random, start, round % 3 == 1, round % 5 == 4 ? 1 + round % 2 : 0));
+    for (const int set : {0, 1, 2, 1 | 16, 2 | 16}) {
+      options = options_of(set);
+      SCOPED_TRACE(options_text(options) + ", round " + std::to_string(round));
+      block_size = 7;
+      const auto general = flatten(name, Output::default_capacity, output_most, long_start ? 2 : 0);
+      for (const std::size_t blocks :
+           {std::size_t{200}, std::size_t{1000}, LineReader::default_block_size}) {
+        block_size = blocks;
+        EXPECT_EQ(flatten(name, Output::default_capacity, output_most, long_start ? 2 : 0), general)
+            << "blocks of " << blocks;
+      }
+      // A buffer that the loop fills up to its end many times over.
+      block_size = LineReader::default_block_size;
+      EXPECT_EQ(flatten(name, 3000, output_most, long_start ? 2 : 0), general) << "capacity 3000";
     }
   }
 }
