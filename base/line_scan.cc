@@ -10,14 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-// The wider vectors are taken where the processor has them and the compiler
-// builds for them on request; not on Windows, whose stack the compiler may
-// not align as they need.
-#if defined(__x86_64__) && !defined(_WIN32) && !defined(__CYGWIN__)
-#define LINE_SCAN_WIDE 1
+#if LINE_SCAN_WIDE
 #include <immintrin.h>
-#else
-#define LINE_SCAN_WIDE 0
 #endif
 
 namespace {
@@ -492,8 +486,6 @@ IndentedCopy::Stop indented_copy_narrow(const IndentedCopy& copy, const char*& i
   return {copied.lines, copied.at_line_start};
 }
 
-namespace line_scan_detail {
-
 #if LINE_SCAN_WIDE
 namespace {
 // Asked once, before main.
@@ -503,8 +495,14 @@ bool wide_vectors_check() {
 }
 }  // namespace
 
-const bool wide_vectors = wide_vectors_check();
+const bool line_scan_wide_vectors = wide_vectors_check();
+#else
+const bool line_scan_wide_vectors = false;
+#endif
 
+namespace line_scan_detail {
+
+#if LINE_SCAN_WIDE
 [[gnu::target("avx2,bmi")]] IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy,
                                                                   const char*& in,
                                                                   const char* in_end, char*& out,
@@ -523,8 +521,6 @@ const bool wide_vectors = wide_vectors_check();
   return {copied.lines, copied.at_line_start};
 }
 #else
-const bool wide_vectors = false;
-
 IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy, const char*& in, const char* in_end,
                                       char*& out, char* out_end) {
   return indented_copy_narrow(copy, in, in_end, out, out_end);

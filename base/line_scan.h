@@ -8,6 +8,15 @@
 #include <span>
 #include <string_view>
 
+// The wider vectors are taken where the processor has them and the compiler
+// builds for them on request; not on Windows, whose stack the compiler may
+// not align as they need.
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(__CYGWIN__)
+#define LINE_SCAN_WIDE 1
+#else
+#define LINE_SCAN_WIDE 0
+#endif
+
 // A comment start (non-empty) prepared for compares at many places: one of
 // 4 to 8 bytes, the usual, is two overlapping words, loaded here once, and
 // that choice is made here once too, not at every compare.
@@ -126,17 +135,20 @@ class IndentedCopy {
 IndentedCopy::Stop indented_copy_narrow(const IndentedCopy& copy, const char*& in,
                                         const char* in_end, char*& out, char* out_end);
 
+// Whether the processor has the wider vectors (never where LINE_SCAN_WIDE is
+// 0): settled before main, and what IndentedCopy::copy and other copies built
+// for them go by.
+extern const bool line_scan_wide_vectors;
+
 namespace line_scan_detail {
-// Whether IndentedCopy::copy takes the wider vectors, settled before main,
-// and the copy that takes them.
-extern const bool wide_vectors;
+// The copy that takes them.
 IndentedCopy::Stop indented_copy_wide(const IndentedCopy& copy, const char*& in, const char* in_end,
                                       char*& out, char* out_end);
 }  // namespace line_scan_detail
 
 inline IndentedCopy::Stop IndentedCopy::copy(const char*& in, const char* in_end, char*& out,
                                              char* out_end) const {
-  if (line_scan_detail::wide_vectors) {
+  if (line_scan_wide_vectors) {
     return line_scan_detail::indented_copy_wide(*this, in, in_end, out, out_end);
   }
   return indented_copy_narrow(*this, in, in_end, out, out_end);

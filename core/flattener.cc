@@ -327,8 +327,8 @@ class Flattening {
   // the indented copy stopped.
   void fold_loop_run(FileLevel& file, std::string_view& rest, const StartCompare& start) {
     const bool words = start.size() >= 4 && start.size() <= 8;
-#if LINE_COPY_WIDE
-    if (line_scan_detail::wide_vectors) {
+#if LINE_SCAN_WIDE
+    if (line_scan_wide_vectors) {
       if (words) {
         fold_loop_wide(file, rest, StartWords(start.text()), start.size());
       } else {
@@ -344,7 +344,7 @@ class Flattening {
     }
   }
 
-#if LINE_COPY_WIDE
+#if LINE_SCAN_WIDE
   // fold_loop_lines built for the wider vectors, with the copy inlined.
   template <typename Start>
   [[gnu::target("avx2,bmi"), gnu::noinline, gnu::flatten]] void fold_loop_wide(

@@ -13,13 +13,10 @@
 #include <emmintrin.h>
 #endif
 
-// The wider vectors are taken where the processor has them, as the indented
-// copy takes them (base/line_scan.h tells which).
-#if defined(__x86_64__) && !defined(_WIN32) && !defined(__CYGWIN__)
-#define LINE_COPY_WIDE 1
+// The wider vectors are taken where the indented copy takes them.
+#include "base/line_scan.h"
+#if LINE_SCAN_WIDE
 #include <immintrin.h>
-#else
-#define LINE_COPY_WIDE 0
 #endif
 
 namespace line_copy_detail {
@@ -85,7 +82,7 @@ struct LineCopied {
   }
 }
 
-#if LINE_COPY_WIDE
+#if LINE_SCAN_WIDE
 namespace line_copy_detail {
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_load(const char* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -139,7 +136,7 @@ template <bool wide>
 [[gnu::always_inline]] inline LineCopied line_copy_of(const char* in, const char* in_last,
                                                       char* out, const char* out_last,
                                                       const char* padded, std::size_t indent) {
-#if LINE_COPY_WIDE
+#if LINE_SCAN_WIDE
   if constexpr (wide) return wide_line_copy(in, in_last, out, out_last, padded, indent);
 #endif
   return plain_line_copy(in, in_last, out, out_last, padded, indent);

@@ -61,7 +61,7 @@ TEST(PlainLineCopy, CopiesOneLineBehindItsIndentation) {
 }
 
 TEST(PlainLineCopy, WideCopiesOneLineBehindItsIndentation) {
-  if (!line_scan_detail::wide_vectors) GTEST_SKIP() << "no wider vectors here";
+  if (!line_scan_wide_vectors) GTEST_SKIP() << "no wider vectors here";
   lines_check<true>();
 }
 
