@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "core/byte_lanes.h"
 
 // The wider vectors are taken where the indented copy takes them.
 #include "base/line_scan.h"
@@ -21,22 +19,11 @@
 
 namespace line_copy_detail {
 
-using Bytes = unsigned char __attribute__((vector_size(16)));
-inline constexpr std::size_t width = sizeof(Bytes);
-inline constexpr std::size_t step = 4 * width;
+inline constexpr std::size_t step = 4 * byte_lanes::width;
 
 // Bit i for each byte i of the 16 at `at` that is a newline.
 inline std::uint64_t newlines_of(const char* at) {
-  Bytes v;
-  std::memcpy(&v, at, width);
-  const auto marked = v == '\n';
-#ifdef __SSE2__
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marked)));
-#else
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < width; ++i) bits |= static_cast<std::uint64_t>(marked[i] & 1) << i;
-  return bits;
-#endif
+  return byte_lanes::lanes_mask(byte_lanes::bytes_load(at) == '\n');
 }
 
 }  // namespace line_copy_detail
@@ -63,6 +50,7 @@ struct LineCopied {
                                                          char* out, const char* out_last,
                                                          const char* padded, std::size_t indent) {
   using namespace line_copy_detail;
+  using byte_lanes::width;
   std::memcpy(out, padded, 32);
   out += indent;
   for (bool first = true;; first = false) {

@@ -10,32 +10,14 @@
 #include <cstring>
 #include <string_view>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "core/byte_lanes.h"
 
 namespace title_scan_detail {
 
-using Bytes = unsigned char __attribute__((vector_size(16)));
-inline constexpr std::size_t width = sizeof(Bytes);
-
-inline Bytes bytes_load(const char* at) {
-  Bytes v;
-  std::memcpy(&v, at, width);
-  return v;
-}
-
-// Bit i for byte i of a compare's result, all ones where it holds.
-template <typename Marks>
-inline std::uint32_t lanes_mask(Marks marked) {
-#ifdef __SSE2__
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marked)));
-#else
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < width; ++i) bits |= static_cast<std::uint32_t>(marked[i] & 1) << i;
-  return bits;
-#endif
-}
+using byte_lanes::Bytes;
+using byte_lanes::bytes_load;
+using byte_lanes::lanes_mask;
+using byte_lanes::width;
 
 }  // namespace title_scan_detail
 
