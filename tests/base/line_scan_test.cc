@@ -141,6 +141,16 @@ std::pair<std::string, std::size_t> indent_copy(PreparedCopy copy, const std::st
         << "lines counted from " << at;
     at += read;
     at_line_start = stop.at_line_start;
+    // Between lines, only the start, the text's end or the room's may stop
+    // it: a stop at any other line would leave the general way to do the
+    // copy's work.
+    if (at_line_start && at < text.size() && text.compare(at, start.size(), start) != 0) {
+      const std::size_t newline = text.find('\n', at);
+      const std::size_t line = (newline == std::string::npos ? text.size() : newline + 1) - at;
+      EXPECT_FALSE(room - written >= indentation.size() + line + 256 &&
+                   text.size() - at >= line + 256)
+          << "stopped at a line that does not begin with the start, at " << at;
+    }
     if (read == 0 && written == 0) {
       // A room too small for an indentation and a step may stop it for now.
       if (room < indentation.size() + 32) continue;
