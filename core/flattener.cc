@@ -438,8 +438,9 @@ class Flattening {
       if (lower != 's') break;
       PlainTitle read;
       ShortFoldText short_text;
-      if (short_fold_text_read(text.data(), short_text)) {
-        read = {text.substr(0, short_text.colon), short_text.number, short_text.newline};
+      if (short_fold_text_read<wide>(text.data(), title_.data(), short_text)) {
+        read = {std::string_view(short_text.title, short_text.length), short_text.number,
+                short_text.newline};
       } else if (!plain_title_read(text, read, title_)) {
         break;
       }
@@ -828,7 +829,8 @@ class Flattening {
   // bytes after its start: this much of it is readable below
   // fold_loop_reach, as is all of the title buffer.
   static constexpr std::size_t fold_loop_title_short = 48;
-  static_assert(fold_loop_start_longest + 1 + fold_text_short + 1 <= fold_loop_reach);
+  static_assert(fold_loop_start_longest + 1 + 2 * fold_text_short <= fold_loop_reach);
+  static_assert(2 * fold_text_short <= title_limit + 1);
 
   const FlattenOptions& options_;
   Output& output_;

@@ -12,6 +12,12 @@
 
 #include "core/byte_lanes.h"
 
+// The wider vectors are taken where the indented copy takes them.
+#include "base/line_scan.h"
+#if LINE_SCAN_WIDE
+#include <immintrin.h>
+#endif
+
 namespace title_scan_detail {
 
 using byte_lanes::Bytes;
@@ -108,43 +114,140 @@ inline std::size_t newline_near(std::string_view text) {
                           : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
-// A fold start's text, when its title ends with a ':' before any escape,
-// NUL or newline, one or two digits at most follow, and its line ends, all
-// within the first fold_text_short bytes: where the title ends, the
-// indentation number and the offset of the newline.
+// A fold start's text, when its title ends with a ':' before any NUL or
+// newline and holds only escapes of the usual form (digits that give a code
+// of 1 to 255, then a character on the line), one or two digits at most
+// follow, and its line ends, all within the first fold_text_short bytes:
+// the title, the indentation number and the offset of the newline.
 inline constexpr std::size_t fold_text_short = 48;
 struct ShortFoldText {
-  std::size_t colon;  // the title's length
+  const char* title;  // in the text, or in the buffer given when it held escapes
+  std::size_t length;
   int number;
   std::size_t newline;
 };
 
-// Reads the fold_text_short + 1 bytes at `text`, which must be readable,
-// in one pass; false for a text of any other form, which
-// number_and_newline_read and the title's readers take.
-inline bool short_fold_text_read(const char* text, ShortFoldText& read) {
+// The title of a short fold text whose first stop, at `stop`, is an escape,
+// decoded into `decoded` as the title's decoder decodes it: the offset of the
+// first stop that is no escape and the title's length. False for an escape
+// the decoder is there for: code 0, or one that the line, a CR or a NUL ends,
+// or that runs past the bytes read. `stops` and `digits` have bit i for byte
+// i of the text; reads and writes less than 2 * fold_text_short bytes.
+inline bool short_escapes_decode(const char* text, std::uint64_t stops, std::uint64_t digits,
+                                 char* decoded, unsigned& stop, std::size_t& length) {
+  char* out = decoded;
+  unsigned from = 0;  // of the text not yet decoded
+  do {
+    // One fixed copy: `out` is never past `from`, so it stays in the bounds.
+    std::memcpy(out, text + from, fold_text_short);
+    out += stop - from;
+    const unsigned first = stop + 1;
+    // The bits past the bytes read are no digits: a run to their end fails.
+    const unsigned after = first + static_cast<unsigned>(std::countr_one(digits >> first));
+    if (after >= fold_text_short) return false;
+    unsigned code = 0;
+    for (unsigned i = first; i < after; ++i)
+      code = code * 10 + static_cast<unsigned>(text[i] - '0');
+    // Modulo 256, as the decoder keeps it.
+    code &= 0xff;
+    const char ender = text[after];
+    if (code == 0 || ender == '\n' || ender == '\r' || ender == '\0') return false;
+    *out++ = static_cast<char>(code);
+    from = after + 1;  // the character after the digits is dropped
+    stop = from + static_cast<unsigned>(std::countr_zero(stops >> from));
+  } while (stop < fold_text_short && text[stop] == '\\');
+  if (stop >= fold_text_short) return false;
+  std::memcpy(out, text + from, fold_text_short);
+  length = static_cast<std::size_t>(out - decoded) + (stop - from);
+  return true;
+}
+
+// Bit i for each byte i of a fold start's text that is special in a title
+// or a newline, that is a newline, and that is a digit: of the first
+// fold_text_short bytes, or of more where the wider vectors read further.
+struct FoldTextMasks {
+  std::uint64_t stops;
+  std::uint64_t newlines;
+  std::uint64_t digits;
+};
+
+inline FoldTextMasks fold_text_masks(const char* text) {
   using namespace title_scan_detail;
-  std::uint64_t stops = 0, colons = 0, newlines = 0, digits = 0;
+  FoldTextMasks masks{0, 0, 0};
   for (std::size_t i = 0; i < fold_text_short / width; ++i) {
     const Bytes v = bytes_load(text + i * width);
-    const auto colon = v == ':';
     const auto newline = v == '\n';
     const unsigned shift = static_cast<unsigned>(i * width);
-    colons |= std::uint64_t{lanes_mask(colon)} << shift;
-    newlines |= std::uint64_t{lanes_mask(newline)} << shift;
-    stops |= std::uint64_t{lanes_mask(colon | newline | (v == '\\') | (v == 0))} << shift;
-    digits |= std::uint64_t{lanes_mask(v - '0' <= 9)} << shift;
+    masks.newlines |= std::uint64_t{lanes_mask(newline)} << shift;
+    masks.stops |= std::uint64_t{lanes_mask((v == ':') | newline | (v == '\\') | (v == 0))}
+                   << shift;
+    masks.digits |= std::uint64_t{lanes_mask(v - '0' <= 9)} << shift;
   }
-  const auto colon = static_cast<unsigned>(std::countr_zero(stops));
-  // None in the bytes read gives 64, whose bit is none of the colons.
-  if (colon >= fold_text_short || (colons >> colon & 1) == 0) return false;
+  return masks;
+}
+
+#if LINE_SCAN_WIDE
+namespace title_scan_detail {
+using WideBytes = unsigned char __attribute__((vector_size(32)));
+
+template <typename Marks>
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t wide_mask(Marks marked) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(marked)));
+}
+}  // namespace title_scan_detail
+
+// fold_text_masks of the first 64 bytes, 32 at a time.
+[[gnu::target("avx2")]] inline FoldTextMasks fold_text_masks_wide(const char* text) {
+  using namespace title_scan_detail;
+  FoldTextMasks masks{0, 0, 0};
+  for (unsigned i = 0; i < 2; ++i) {
+    WideBytes v;
+    std::memcpy(&v, text + i * 32, 32);
+    const auto newline = v == '\n';
+    const unsigned shift = i * 32;
+    masks.newlines |= wide_mask(newline) << shift;
+    masks.stops |= wide_mask((v == ':') | newline | (v == '\\') | (v == 0)) << shift;
+    masks.digits |= wide_mask(v - '0' <= 9) << shift;
+  }
+  return masks;
+}
+#endif
+
+// Reads the 2 * fold_text_short bytes at `text`, which must be readable, in
+// one pass, decoding the title's escapes into `decoded`, which has room for
+// 2 * fold_text_short bytes; false for a text of any other form, which
+// number_and_newline_read and the title's readers take. `wide` only where
+// the processor has the wider vectors and the caller is built for them.
+template <bool wide>
+[[gnu::always_inline]] inline bool short_fold_text_read(const char* text, char* decoded,
+                                                        ShortFoldText& read) {
+  FoldTextMasks masks;
+#if LINE_SCAN_WIDE
+  if constexpr (wide) {
+    masks = fold_text_masks_wide(text);
+  } else {
+    masks = fold_text_masks(text);
+  }
+#else
+  masks = fold_text_masks(text);
+#endif
+  const std::uint64_t stops = masks.stops, newlines = masks.newlines, digits = masks.digits;
+  // None in the bytes read gives 64.
+  auto colon = static_cast<unsigned>(std::countr_zero(stops));
+  if (colon >= fold_text_short) return false;
+  read.title = text;
+  read.length = colon;
+  if (text[colon] == '\\') {
+    if (!short_escapes_decode(text, stops, digits, decoded, colon, read.length)) return false;
+    read.title = decoded;
+  }
+  if (text[colon] != ':') return false;
   const unsigned after = colon + 1;
   const std::uint64_t rest_newlines = newlines >> after;
   const auto count = static_cast<unsigned>(std::countr_one(digits >> after));
   if (rest_newlines == 0 || count > 2) return false;
   const int first = text[after] - '0';
   const int two = first * 10 + (text[after + 1] - '0');
-  read.colon = colon;
   read.number = count == 2 ? two : count == 1 ? first : 0;
   read.newline = after + static_cast<std::size_t>(std::countr_zero(rest_newlines));
   return true;

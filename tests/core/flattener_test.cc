@@ -765,7 +765,12 @@ namespace {
 std::string fold_heavy_text(std::mt19937& random, const std::string& start, bool crlf, int ending) {
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const std::string newline = crlf ? "\r\n" : "\n";
-  const std::string words[] = {"alpha", "b", "if x", "\\58;part", "\\0;cut", "\\300;", "q:"};
+  // Escapes of every form: a code kept modulo 256, of many digits, that
+  // drops a ':' or a '\\' after it, one that gives code 0, one with no digit.
+  const std::string words[] = {
+      "alpha",  "b",   "if x",   "\\58;part", "\\0;cut", "\\300;", "q:",
+      "\\65:x", "\\x", "\\256;", "\\0065\\",  "\\9 y",   "\\10;",  "\\1000000000001;"};
+  constexpr int word_count = static_cast<int>(std::size(words));
   std::string text;
   int depth = 0;
   for (int line = 0; line < 400; ++line) {
@@ -778,8 +783,14 @@ std::string fold_heavy_text(std::mt19937& random, const std::string& start, bool
       text += plain;
     } else if (roll < 72) {
       std::string title;
-      for (int i = pick(6); i >= 0; --i) title += words[pick(7)] + " ";
+      for (int i = pick(6); i >= 0; --i) title += words[pick(word_count)] + " ";
       if (pick(10) == 0) title += std::string(40 + pick(40), 't');
+      if (pick(15) == 0) {
+        // No ':': the title, and an escape that ends it, end with the line.
+        text += start + "Ss"[pick(2)] + title + "\\6" + newline;
+        ++depth;
+        continue;
+      }
       std::string number = std::to_string(pick(4) == 0 ? pick(1000) : pick(20));
       if (pick(15) == 0) number = "300";
       if (pick(10) == 0) number.clear();
