@@ -170,10 +170,10 @@ status=$(bench_field status "$line")
 [[ $status == exit:* && -s $work/stderr ]] && status="$status: $(message_of "$work/stderr")"
 report "| -i z, z → /dev/zero, $seconds s | $status | $(mib "$(bench_field maxrss_kb "$line")") | flat, until stopped | $verdict |"
 
-# Every pattern can end with the name's last byte, so that none is ruled out
-# before it is compiled, and none matches it.
+# Every pattern can end with the name's last two bytes, so that none is ruled
+# out before it is compiled, and none matches it.
 awk 'BEGIN { print "language_create \"top\" \"#@@>\" \"\" \"\""
-  for (i = 0; i < 100000; ++i) printf "language_create \"l%d\" \"#@@\" \"\" \".*\\\\.%dt\"\n", i, i }' >many.ini
+  for (i = 0; i < 100000; ++i) printf "language_create \"l%d\" \"#@@\" \"\" \".*\\\\.%dxt\"\n", i, i }' >many.ini
 echo "initialisation file: 100,000 languages" >&2
 small=$(result_of "$("$measure" -k "$cap_kb" -- "$flatten" -i "$bench_ini" plain.txt 2>/dev/null || true)")
 listed=$(result_of "$("$measure" -k "$cap_kb" -o many.out -- "$flatten" -i many.ini -r 2>/dev/null || true)")
